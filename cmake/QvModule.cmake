@@ -1,0 +1,32 @@
+# qv_module(NAME DIR DEPS...): one static library per engine or game folder, from every
+# source in that folder. Each module builds on its own, so a broken module does not stop
+# work on the others.
+function(qv_module name dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# qv_test(NAME DIR DEPS...): one GoogleTest binary from every test source in a tests folder.
+function(qv_test name dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;QV_SHARE_DIR=${QV_SHARE_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

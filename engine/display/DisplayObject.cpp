@@ -1,0 +1,141 @@
+#include "engine/display/DisplayObject.h"
+
+#include <algorithm>
+
+#include "engine/display/Group.h"
+
+namespace qv {
+
+void DisplayObject::setPoseFromPhysics(double px, double py, double deg) {
+  x_ = px;
+  y_ = py;
+  rotation_ = deg;
+  localDirty_ = true;  // no version bump: this is not a move by code
+}
+
+const Affine& DisplayObject::localTransform() const {
+  if (localDirty_) {
+    local_ = Affine::translate(x_, y_) * Affine::rotateDegrees(rotation_) *
+             Affine::scale(xScale_, yScale_);
+    localDirty_ = false;
+  }
+  return local_;
+}
+
+Affine DisplayObject::contentTransform() const {
+  Affine m = localTransform();
+  for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+  return m;
+}
+
+Rect DisplayObject::contentBounds() const {
+  Rect b = localBounds();
+  if (b.w <= 0 && b.h <= 0) return {};
+  Affine m = contentTransform();
+  Vec2 c[4] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
+               m.apply({b.x + b.w, b.y + b.h})};
+  double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (auto& v : c) {
+    x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool DisplayObject::hitTest(Vec2 contentPoint) const {
+  Rect b = localBounds();
+  if (b.w <= 0 || b.h <= 0) return false;
+  return b.contains(contentToLocal(contentPoint));
+}
+
+void DisplayObject::draw(RenderContext&, const Affine&, float) const {}
+
+void DisplayObject::markRemoved() {
+  if (removed_) return;
+  removed_ = true;
+  onRemoved();
+  if (auto* g = asGroup())
+    for (auto& c : g->children_) c->markRemoved();
+}
+
+void DisplayObject::removeSelf() {
+  auto keep = shared_from_this();  // the parent may hold the last reference
+  if (parent_) parent_->detach(this);
+  markRemoved();
+}
+
+void DisplayObject::toFront() {
+  if (!parent_) return;
+  Group* p = parent_;
+  auto self = p->detach(this);
+  p->insert(std::move(self));
+}
+
+void DisplayObject::toBack() {
+  if (!parent_) return;
+  Group* p = parent_;
+  auto self = p->detach(this);
+  p->insert(0, std::move(self));
+}
+
+// --- Group ---
+
+void Group::insert(std::shared_ptr<DisplayObject> child) {
+  insert(children_.size(), std::move(child));
+}
+
+void Group::insert(std::size_t index, std::shared_ptr<DisplayObject> child) {
+  if (!child || child.get() == this) return;
+  if (child->parent_) child->parent_->detach(child.get());
+  child->parent_ = this;
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+}
+
+std::shared_ptr<DisplayObject> Group::detach(DisplayObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](const auto& c) { return c.get() == child; });
+  if (it == children_.end()) return nullptr;
+  auto keep = std::move(*it);
+  children_.erase(it);
+  keep->parent_ = nullptr;
+  return keep;
+}
+
+std::shared_ptr<DisplayObject> Group::findByName(const std::string& n) {
+  if (name == n) return shared_from_this();
+  for (auto& c : children_) {
+    if (c->name == n) return c;
+    if (auto* g = c->asGroup())
+      if (auto f = g->findByName(n)) return f;
+  }
+  return nullptr;
+}
+
+Rect Group::localBounds() const {
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (auto& c : children_) {
+    Rect b = c->localBounds();
+    if (b.w <= 0 && b.h <= 0) continue;
+    const Affine& m = c->localTransform();
+    Vec2 pts[4] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
+                   m.apply({b.x + b.w, b.y + b.h})};
+    for (auto& p : pts) {
+      if (!any) { x0 = x1 = p.x; y0 = y1 = p.y; any = true; }
+      x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    }
+  }
+  return any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+}
+
+void Group::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
+  // The renderer side (Renderer.cpp) walks children with culling; this is the plain walk.
+  for (auto& c : children_) {
+    if (!c->isVisible() || c->alpha() <= 0.0) continue;
+    c->draw(ctx, toPixels * c->localTransform(), alpha * static_cast<float>(c->alpha()));
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+// A group owns its children and draws them in order, back to front. Its origin is its
+// position; the anchor does not apply to groups.
+
+#include <memory>
+#include <vector>
+
+#include "engine/display/DisplayObject.h"
+
+namespace qv {
+
+class Group : public DisplayObject {
+ public:
+  // Appends on top; an object that has a parent is moved here.
+  void insert(std::shared_ptr<DisplayObject> child);
+  // Inserts at a position counted from the back (0 = bottom), clamped to the child count.
+  void insert(std::size_t index, std::shared_ptr<DisplayObject> child);
+  // Detaches a child without marking it removed (for re-parenting). Returns it.
+  std::shared_ptr<DisplayObject> detach(DisplayObject* child);
+
+  std::size_t numChildren() const { return children_.size(); }
+  const std::shared_ptr<DisplayObject>& child(std::size_t i) const { return children_[i]; }
+  const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+  // Depth-first search by name through the subtree (this group included).
+  std::shared_ptr<DisplayObject> findByName(const std::string& n);
+
+  Rect localBounds() const override;
+  bool hitTest(Vec2) const override { return false; }  // groups take touches only as listeners
+  void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const override;
+
+  Group* asGroup() override { return this; }
+  const Group* asGroup() const override { return this; }
+
+ private:
+  friend class DisplayObject;
+  std::vector<std::shared_ptr<DisplayObject>> children_;
+};
+
+}  // namespace qv
