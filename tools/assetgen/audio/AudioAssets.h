@@ -1,0 +1,16 @@
+#pragma once
+// Every sound of the game, made here: effects and music by our own synthesis, voice clips by
+// espeak-ng, all written as Ogg Vorbis. Also the font and its licence.
+
+#include <filesystem>
+
+namespace assetgen::audio {
+
+// Writes shareDir/sounds/*.ogg (effects and the music streams) and shareDir/voices/THEME/*.ogg.
+// Outputs whose inputs did not change are kept. Returns false (and prints why) on error.
+bool generateSounds(const std::filesystem::path& shareDir);
+
+// Copies the game font as shareDir/fonts/CuteHandWriting.ttf with its licence beside it.
+bool installFonts(const std::filesystem::path& shareDir);
+
+}  // namespace assetgen::audio
