@@ -1,0 +1,126 @@
+// The tuning file's name cipher and the checks that keep a bad set out.
+#include <gtest/gtest.h>
+
+#include "game/state/Rc4.h"
+#include "game/state/SettingsCipher.h"
+#include "game/state/TuningTable.h"
+
+namespace quorvel {
+namespace {
+
+using nlohmann::json;
+
+std::string hex(const std::string& s) {
+  static const char* d = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) { out += d[c >> 4]; out += d[c & 15]; }
+  return out;
+}
+
+TEST(Rc4, DropsTheFirst3072KeystreamBytes) {
+  // The published RC4 keystream for the 40-bit key 01 02 03 04 05 at offset 3072.
+  std::string key = "\x01\x02\x03\x04\x05";
+  EXPECT_EQ(hex(rc4Drop3072(key, std::string(16, '\0'))), "ec0e11c479dc329dc8da7968fe965681");
+}
+
+TEST(Rc4, EveryNameStartsFromAFreshState) {
+  std::string a = rc4Drop3072("Qv7rK", "grav");
+  std::string b = rc4Drop3072("Qv7rK", "gravityStart");
+  EXPECT_EQ(b.substr(0, 4), a);  // same keystream from the first byte
+  EXPECT_EQ(rc4Drop3072("Qv7rK", a), "grav");
+}
+
+TEST(SettingsCipher, HighBytesSurviveAJsonTextRoundTrip) {
+  json plain = {{"settingsVersion", 6}, {"grav", {{"x", 0}, {"y", 40}}}, {"seq", {1, 2}}};
+  // Find a key whose cipher has bytes above 127, as most do.
+  std::string line = encipherNames(plain, "Qv7rK").dump();
+  auto back = decipherNames(json::parse(line), "Qv7rK");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, plain);
+  std::string raw = rc4Drop3072("Qv7rK", "settingsVersion");
+  bool high = false;
+  for (unsigned char c : raw) high |= c > 127;
+  EXPECT_TRUE(high) << "pick another test name: this one has no high bytes";
+  EXPECT_EQ(latin1ToBytes(bytesToLatin1(raw)), raw);
+}
+
+TEST(SettingsCipher, NamesOnlyOneLevelDeepAndArraysUntouched) {
+  json plain = {{"a", {{"b", {{"c", 1}}}}}, {"list", {{{"d", 1}}}}};
+  json ciph = encipherNames(plain, "Qv7rK");
+  std::string a = bytesToLatin1(rc4Drop3072("Qv7rK", "a"));
+  std::string b = bytesToLatin1(rc4Drop3072("Qv7rK", "b"));
+  ASSERT_TRUE(ciph.contains(a));
+  ASSERT_TRUE(ciph[a].contains(b));
+  EXPECT_TRUE(ciph[a][b].contains("c"));  // the third level is left plain
+  EXPECT_EQ(ciph[bytesToLatin1(rc4Drop3072("Qv7rK", "list"))], plain["list"]);
+}
+
+TEST(SettingsCipher, RefusesNamesThatNoWriterMade) {
+  EXPECT_FALSE(latin1ToBytes("\xe2\x82\xac"));  // U+20AC is above U+00FF
+  EXPECT_FALSE(latin1ToBytes("\xc3"));          // cut in the middle of a character
+  EXPECT_FALSE(decipherNames(json{{"\xe2\x82\xac", 1}}, "Qv7rK"));
+}
+
+json validSequences() {
+  json list = json::array();
+  for (int d = 1; d <= 7; ++d)
+    list.push_back({{"difficulty", d},
+                    {"blades", {{{"start", {{"x", 10}}}, {"positions", json::array()}}}}});
+  return list;
+}
+
+TEST(TuningChecks, RefuseWrongTypesAndInsaneValues) {
+  struct Case { const char* key; json value; bool ok; };
+  const Case cases[] = {
+      {"bounceFrames", 14, true},
+      {"bounceFrames", "14", false},
+      {"bounceFrames", -1, false},
+      {"m", 3.8, true},
+      {"multiplierLoss", 1.5, false},
+      {"allScreen", true, true},
+      {"allScreen", 1, false},
+      {"grav", {{"x", 0}, {"y", 38}}, true},
+      {"grav", {{"y", 38}}, false},
+      {"grav", 38, false},
+      {"settingsVersion", nullptr, false},
+      {"someFutureKey", "anything", true},
+      {"sequenceData", validSequences(), true},
+      {"sequenceData", json::object(), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(!checkTuningValue(c.key, c.value), c.ok) << c.key << " = " << c.value.dump();
+}
+
+TEST(TuningChecks, SequenceListNeedsEveryDifficultyAndWellFormedHazards) {
+  EXPECT_FALSE(checkSequenceList(validSequences()));
+  json missing = validSequences();
+  missing.erase(3);
+  EXPECT_EQ(checkSequenceList(missing).value_or(""), "difficulty 4 is missing");
+  json noStart = validSequences();
+  noStart[0]["blades"][0].erase("start");
+  EXPECT_TRUE(checkSequenceList(noStart));
+  json badDifficulty = validSequences();
+  badDifficulty[2]["difficulty"] = 8;
+  EXPECT_TRUE(checkSequenceList(badDifficulty));
+  json fraction = validSequences();
+  fraction[2]["difficulty"] = 2.5;
+  EXPECT_TRUE(checkSequenceList(fraction));
+}
+
+TEST(TuningDefaults, HoldEveryValueOfTheTable) {
+  json d = tuningDefaults(json::array());
+  EXPECT_EQ(d["settingsVersion"], 5);
+  EXPECT_EQ(d["bounceFrames"], 14);
+  EXPECT_EQ(d["allScreen"], true);
+  EXPECT_EQ(d["grav"], (json{{"x", 0}, {"y", 38}}));
+  EXPECT_DOUBLE_EQ(d["multiplierLoss"].get<double>(), 0.999);
+  EXPECT_EQ(d["showTipsAtStartCount"], 20);
+  EXPECT_EQ(d.size(), tuningEntries().size());
+  for (const auto& e : tuningEntries())
+    if (e.kind != TuningKind::SequenceList) {
+      EXPECT_FALSE(checkTuningValue(e.key, d[e.key])) << e.key << " default out of its own bounds";
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
