@@ -1,0 +1,28 @@
+#pragma once
+// Physics outlines from character geometry: every body part becomes one convex piece of
+// 3 to 8 vertices that lies inside the part, in @4x pixels about the sprite centre.
+
+#include <vector>
+
+#include "tools/assetgen/characters/Shape.h"
+
+namespace assetgen::characters {
+
+constexpr int kMaxPolygonVertices = 8;   // Box2D's limit
+constexpr double kArtToOutlineScale = 4;  // outlines are written in @4x pixels
+constexpr double kMinEdge = 6;             // @4x pixels; shorter edges are welded away
+
+// Convex hull of the points with positive signedArea, no collinear points.
+Polygon convexHull(Polygon points);
+
+// Drops the vertices whose removal loses the least area until the polygon has at most
+// maxVertices and no edge shorter than minEdge. The result stays inside the input.
+Polygon reduceConvex(Polygon hull, int maxVertices, double minEdge);
+
+// The physics pieces of a shape (its explicit pieces, or one per body part), @4x pixels,
+// rounded to half pixels.
+std::vector<Polygon> physicsOutline(const CharacterShape& shape);
+
+double signedArea(const Polygon& p);  // shoelace area; positive for the hull winding
+
+}  // namespace assetgen::characters

@@ -1,0 +1,12 @@
+#include "tools/assetgen/characters/Palette.h"
+#include "tools/assetgen/characters/ShapeLibrary.h"
+
+namespace assetgen::characters {
+
+using namespace palette;
+
+void addHouseholdShapes(ShapeTable& t) {
+  (void)t;
+}
+
+}  // namespace assetgen::characters
