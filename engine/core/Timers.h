@@ -1,0 +1,79 @@
+#pragma once
+// One-shot and repeating timers on the game clock, with pause, resume and cancel (by handle or
+// by the object they belong to). Callbacks run between frames, inside the error guard: one
+// that throws is logged and the next timer still runs. Timers added or cancelled from inside a
+// callback take effect after the current walk.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/CallbackTarget.h"
+
+namespace qv {
+
+class Clock;
+class ErrorGuard;
+
+class Timers {
+ public:
+  using Id = std::uint64_t;  // 0 is never a timer
+  using Callback = std::function<void()>;
+  static constexpr int kForever = 0;
+
+  // Neither is owned; both must outlive the timers.
+  Timers(const Clock& clock, const ErrorGuard& guard);
+  Timers(const Timers&) = delete;
+  Timers& operator=(const Timers&) = delete;
+
+  // Runs fn delayMs from now, `iterations` times (kForever: until cancelled), delayMs apart.
+  // A timer fires at most once per update.
+  Id after(double delayMs, Callback fn, int iterations = 1, CallbackTarget target = {});
+  // Same, belonging to an object: does nothing once it is gone, cancel(object) stops it.
+  template <class T>
+  Id after(const std::shared_ptr<T>& object, double delayMs, Callback fn, int iterations = 1) {
+    return after(delayMs, std::move(fn), iterations, CallbackTarget::of(object));
+  }
+
+  // Answer whether the timer existed (and, for pause/resume, was in the other state).
+  bool cancel(Id id);
+  bool pause(Id id);
+  bool resume(Id id);
+  // Cancels every timer of the object with this key.
+  int cancel(const void* targetKey);
+  template <class T>
+  int cancelFor(const std::shared_ptr<T>& object) { return cancel(static_cast<const void*>(object.get())); }
+  void cancelAll();
+
+  bool isActive(Id id) const;             // scheduled, paused or not
+  double remainingMs(Id id) const;        // 0 when unknown
+  std::size_t count() const;              // live timers, pending ones included
+  Id current() const { return current_; } // the timer whose callback is running, else 0
+
+  // Fires every timer due at the clock's time.
+  void update();
+
+ private:
+  struct Entry {
+    Id id = 0;
+    double dueMs = 0, delayMs = 0, pausedRemainingMs = 0;
+    int iterationsLeft = 1;  // kForever: no limit
+    bool paused = false, dead = false;
+    Callback fn;
+    CallbackTarget target;
+  };
+  Entry* find(Id id);
+  const Entry* find(Id id) const;
+  void sweep();
+
+  const Clock& clock_;
+  const ErrorGuard& guard_;
+  std::vector<Entry> entries_;
+  std::vector<Entry> pending_;  // added while walking
+  bool walking_ = false;
+  Id nextId_ = 1;
+  Id current_ = 0;
+};
+
+}  // namespace qv
