@@ -64,11 +64,19 @@ Polygon reduceConvex(Polygon poly, int maxVertices, double minEdge) {
 
 std::vector<Polygon> physicsOutline(const CharacterShape& shape) {
   if (shape.physics) return *shape.physics;
+  std::vector<Polygon> groups;
+  if (shape.hullPhysics) {
+    groups.emplace_back();
+    for (const Primitive& p : shape.parts)
+      if (p.role != Role::Mark) groups.back() = join(groups.back(), sampleOutline(p));
+  } else {
+    for (const Primitive& p : shape.parts)
+      if (p.role == Role::Body && p.kind != Kind::Line) groups.push_back(sampleOutline(p));
+  }
   std::vector<Polygon> pieces;
-  for (const Primitive& p : shape.parts) {
-    if (p.role != Role::Body || p.kind == Kind::Line) continue;
+  for (const Polygon& group : groups) {
     Polygon scaled;
-    for (const Point& q : sampleOutline(p)) scaled.push_back({q.x * kArtToOutlineScale, q.y * kArtToOutlineScale});
+    for (const Point& q : group) scaled.push_back({q.x * kArtToOutlineScale, q.y * kArtToOutlineScale});
     Polygon piece = reduceConvex(convexHull(scaled), kMaxPolygonVertices, kMinEdge);
     for (Point& q : piece) q = {roundHalf(q.x), roundHalf(q.y)};
     // Rounding can make a nearly straight corner reflex; weld it away.

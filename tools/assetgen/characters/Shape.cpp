@@ -72,8 +72,7 @@ void roundRectPath(cairo_t* cr, const Primitive& p) {
   cairo_restore(cr);
 }
 
-void path(cairo_t* cr, const Primitive& p) {
-  cairo_new_path(cr);
+void appendPath(cairo_t* cr, const Primitive& p) {
   switch (p.kind) {
     case Kind::Ellipse:
       cairo_save(cr);
@@ -100,6 +99,11 @@ void path(cairo_t* cr, const Primitive& p) {
   }
 }
 
+void path(cairo_t* cr, const Primitive& p) {
+  cairo_new_path(cr);
+  appendPath(cr, p);
+}
+
 bool outlined(const Primitive& p) { return p.role != Role::Mark; }
 
 // Pass 1 of the art: every outlined part stroked wide in ink, so the union gets one bold rim.
@@ -116,6 +120,13 @@ void fillPart(cairo_t* cr, const Primitive& p, bool white, bool innerLine) {
   setColour(cr, colour, white ? 1.0 : p.alpha);
   if (p.kind == Kind::Line) {
     cairo_set_line_width(cr, p.width);
+    cairo_stroke(cr);
+    return;
+  }
+  if (p.role == Role::Mark && p.inked) {
+    cairo_fill_preserve(cr);
+    setColour(cr, kInk);
+    cairo_set_line_width(cr, kInnerLineWidth * 0.8);
     cairo_stroke(cr);
     return;
   }
@@ -176,10 +187,14 @@ ShapeBuilder& ShapeBuilder::rrect(double cx, double cy, double w, double h, doub
 }
 
 ShapeBuilder& ShapeBuilder::poly(std::initializer_list<Point> pts, std::uint32_t fill) {
+  return poly(Polygon(pts), fill);
+}
+
+ShapeBuilder& ShapeBuilder::poly(Polygon pts, std::uint32_t fill) {
   assert(pts.size() >= 3);
   Primitive p;
   p.kind = Kind::Polygon;
-  p.points = pts;
+  p.points = std::move(pts);
   p.fill = fill;
   shape_.parts.push_back(p);
   return *this;
@@ -232,6 +247,41 @@ ShapeBuilder& ShapeBuilder::alpha(double a) {
   assert(!shape_.parts.empty());
   shape_.parts.back().alpha = a;
   return *this;
+}
+
+ShapeBuilder& ShapeBuilder::inked() {
+  assert(!shape_.parts.empty());
+  shape_.parts.back().inked = true;
+  return *this;
+}
+
+ShapeBuilder& ShapeBuilder::hullPhysics() {
+  shape_.hullPhysics = true;
+  return *this;
+}
+
+Polygon arcPoints(double cx, double cy, double rx, double ry, double fromDeg, double toDeg, int n) {
+  Polygon out;
+  for (int i = 0; i <= n; ++i) {
+    const double t = rad(fromDeg + (toDeg - fromDeg) * i / n);
+    out.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+  }
+  return out;
+}
+
+Polygon starPoints(double cx, double cy, double outer, double inner, int points, double rotationDeg) {
+  Polygon out;
+  for (int i = 0; i < 2 * points; ++i) {
+    const double r = i % 2 == 0 ? outer : inner;
+    const double t = rad(rotationDeg + 180.0 * i / points);
+    out.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+  }
+  return out;
+}
+
+Polygon join(Polygon a, const Polygon& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 ShapeBuilder& ShapeBuilder::face(double x, double y, double scale, double rotation) {
@@ -298,6 +348,7 @@ Polygon sampleOutline(const Primitive& p) {
 Bounds drawnBounds(const CharacterShape& shape) {
   Bounds b{1e9, 1e9, -1e9, -1e9};
   for (const Primitive& p : shape.parts) {
+    if (!outlined(p)) continue;  // marks are clipped to the body
     const double pad = (p.kind == Kind::Line ? p.width / 2 : 0) +
                        (outlined(p) ? kOutlineWidth / 2 : 0);
     for (const Point& q : sampleOutline(p)) {
@@ -329,8 +380,19 @@ void drawShape(cairo_t* cr, const CharacterShape& shape, FrameSize frame, bool w
     first = false;
   }
   if (!white) {
+    // Marks are decoration on the body: clip them to it so they never spill into the rim.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    for (const Primitive& p : shape.parts) {
+      if (!outlined(p) || p.kind == Kind::Line) continue;
+      cairo_new_sub_path(cr);
+      appendPath(cr, p);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr);
     for (const Primitive& p : shape.parts)
       if (!outlined(p)) fillPart(cr, p, false, false);
+    cairo_restore(cr);
     if (shape.highlight) drawHighlight(cr, shape);
   }
   cairo_restore(cr);

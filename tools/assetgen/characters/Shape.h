@@ -39,6 +39,7 @@ struct Primitive {
   // open curve through the points, drawn as a round-capped stroke of `width` pixels).
   Polygon points;
   double width = 0;
+  bool inked = false;  // marks only: a thin ink line round the mark
 };
 
 struct FacePlacement {
@@ -54,6 +55,8 @@ struct CharacterShape {
   std::optional<std::vector<Polygon>> physics;
   std::optional<FacePlacement> face;  // where the game should draw the face; defaulted if unset
   bool highlight = true;
+  // Clusters (grapes, pretzel loops) take one convex piece round everything drawn instead.
+  bool hullPhysics = false;
 };
 
 // Fluent builder used by the shape tables: each call appends one primitive.
@@ -68,6 +71,7 @@ class ShapeBuilder {
   ShapeBuilder& rrect(double cx, double cy, double w, double h, double corner,
                       std::uint32_t fill, double angle = 0);
   ShapeBuilder& poly(std::initializer_list<Point> pts, std::uint32_t fill);
+  ShapeBuilder& poly(Polygon pts, std::uint32_t fill);
   ShapeBuilder& blob(std::initializer_list<Point> pts, std::uint32_t fill);
   ShapeBuilder& blob(Polygon pts, std::uint32_t fill);
   ShapeBuilder& line(std::initializer_list<Point> pts, double width, std::uint32_t colour);
@@ -77,10 +81,12 @@ class ShapeBuilder {
   ShapeBuilder& detail();
   ShapeBuilder& mark();
   ShapeBuilder& alpha(double a);
+  ShapeBuilder& inked();
 
   ShapeBuilder& face(double x, double y, double scale = 0.8, double rotation = 0);
   ShapeBuilder& physics(std::vector<Polygon> pieces);
   ShapeBuilder& noHighlight();
+  ShapeBuilder& hullPhysics();
 
   CharacterShape build() const { return shape_; }
   operator CharacterShape() const { return shape_; }  // NOLINT: lets tables return builders
@@ -110,6 +116,13 @@ void drawShape(cairo_t* cr, const CharacterShape& shape, FrameSize frame, bool w
 
 // Face placement: the shape's own, or the centre of its largest body part.
 FacePlacement facePlacement(const CharacterShape& shape);
+
+// Points along an elliptical arc from fromDeg to toDeg (degrees, clockwise on screen), n + 1 of them.
+Polygon arcPoints(double cx, double cy, double rx, double ry, double fromDeg, double toDeg, int n);
+// A star of `points` tips, the first tip at rotationDeg (−90 points straight up).
+Polygon starPoints(double cx, double cy, double outer, double inner, int points, double rotationDeg);
+// a followed by b.
+Polygon join(Polygon a, const Polygon& b);
 
 constexpr double kOutlineWidth = 5.0;  // bold outline stroke, half of it outside the fill
 
