@@ -9,6 +9,7 @@ ShapeTable buildShapeTable() {
   addFruitShapes(table);
   addVegetableShapes(table);
   addFoodShapes(table);
+  addTreatShapes(table);
   addHouseholdShapes(table);
   addChristmasShapes(table);
   return table;

@@ -14,6 +14,7 @@ using ShapeTable = std::map<std::string, CharacterShape>;
 void addFruitShapes(ShapeTable& table);
 void addVegetableShapes(ShapeTable& table);
 void addFoodShapes(ShapeTable& table);
+void addTreatShapes(ShapeTable& table);
 void addHouseholdShapes(ShapeTable& table);
 void addChristmasShapes(ShapeTable& table);
 
