@@ -10,7 +10,9 @@ namespace assetgen::audio {
 // Outputs whose inputs did not change are kept. Returns false (and prints why) on error.
 bool generateSounds(const std::filesystem::path& shareDir);
 
-// Copies the game font as shareDir/fonts/CuteHandWriting.ttf with its licence beside it.
+// Copies the game font as shareDir/fonts/CuteHandWriting.otf (Comic Neue Bold, OFL) and the
+// CJK fallback as shareDir/fonts/CJKFallback.ttc (WenQuanYi Micro Hei), each with its licence
+// beside it (NAME-LICENSE.txt). Returns false (and prints why) when a source font is missing.
 bool installFonts(const std::filesystem::path& shareDir);
 
 }  // namespace assetgen::audio

@@ -1,0 +1,48 @@
+#pragma once
+// The character voices: eighteen themes plus the high-pitched "micro", each with a number of
+// short exclamations of four kinds, spoken by espeak-ng with a voice of its own.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/audio/Espeak.h"
+
+namespace assetgen::audio {
+
+inline constexpr int kVoiceSampleRate = 22050;  // Hz, espeak-ng's own rate
+
+struct VoiceTheme {
+  std::string name;  // "01" .. "18", "micro"
+  int dead = 0, jump = 0, negative = 0, positive = 0;
+  int count(const std::string& kind) const;
+};
+
+// Every theme with its clip count per kind, in theme order.
+const std::vector<VoiceTheme>& voiceThemes();
+
+// The four kinds, in file order.
+const std::vector<std::string>& voiceKinds();
+
+struct VoiceClip {
+  std::string theme;
+  std::string kind;
+  int number = 1;          // 1 .. count
+  std::string text;        // what is said
+  SpeakerVoice speaker;
+  double pitchShift = 1.0; // extra resampling factor after speaking (>1 is higher)
+  std::filesystem::path relativePath() const;  // voices/THEME/KINDNN.ogg
+};
+
+// Every clip of every theme, each with its words and voice.
+std::vector<VoiceClip> voiceClips();
+
+// Speaks one clip into `outFile` (Ogg Vorbis): trimmed, pitch-shifted, peak -1 dBFS.
+// `scratchDir` holds the temporary WAV. Returns false and fills `error` on failure.
+bool renderVoiceClip(const VoiceClip& clip, const std::filesystem::path& outFile,
+                     const std::filesystem::path& scratchDir, std::string& error);
+
+// The trimmed, mastered samples of a spoken WAV (exposed for the vocal tracks and tests).
+std::vector<float> trimSilence(const std::vector<float>& samples, float threshold);
+
+}  // namespace assetgen::audio
