@@ -1,0 +1,4 @@
+#include "tools/assetgen/Sheets.h"
+namespace assetgen::sheets {
+SheetSpec gameSheet() { return {}; }
+}
