@@ -1,0 +1,143 @@
+#include "engine/runner/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace qv {
+
+namespace {
+
+std::vector<std::string> words(std::string_view line) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(line)};
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+bool number(const std::string& s, double& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool wholeNumber(const std::string& s, int& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+struct Spec {
+  const char* name;
+  ScriptCommand::Kind kind;
+  std::size_t minArgs, maxArgs;
+  const char* usage;
+};
+
+constexpr Spec kSpecs[] = {
+    {"tap", ScriptCommand::Kind::Tap, 2, 3, "tap X Y [MS]"},
+    {"down", ScriptCommand::Kind::Down, 3, 3, "down ID X Y"},
+    {"move", ScriptCommand::Kind::Move, 3, 3, "move ID X Y"},
+    {"up", ScriptCommand::Kind::Up, 3, 3, "up ID X Y"},
+    {"key", ScriptCommand::Kind::Key, 1, 1, "key NAME"},
+    {"tapframe", ScriptCommand::Kind::TapFrame, 1, 1, "tapframe FRAME"},
+    {"setting", ScriptCommand::Kind::Setting, 2, 2, "setting KEY VALUE"},
+    {"shot", ScriptCommand::Kind::Shot, 1, 1, "shot FILE"},
+    {"state", ScriptCommand::Kind::State, 1, 1, "state FILE"},
+    {"quit", ScriptCommand::Kind::Quit, 0, 0, "quit"},
+};
+
+constexpr const char* kKeys[] = {"back", "volumeUp", "volumeDown", "up", "down", "left", "right"};
+
+// Fills cmd from the words after the command name; answers an error text or "".
+std::string fill(ScriptCommand& cmd, const std::vector<std::string>& a) {
+  using K = ScriptCommand::Kind;
+  auto coord = [&](std::size_t i, double& out) -> std::string {
+    return number(a[i], out) ? "" : "bad number \"" + a[i] + "\"";
+  };
+  switch (cmd.kind) {
+    case K::Tap: {
+      if (auto e = coord(0, cmd.x); !e.empty()) return e;
+      if (auto e = coord(1, cmd.y); !e.empty()) return e;
+      if (a.size() == 3 && (!number(a[2], cmd.holdMs) || cmd.holdMs < 0))
+        return "bad hold time \"" + a[2] + "\"";
+      return "";
+    }
+    case K::Down:
+    case K::Move:
+    case K::Up: {
+      if (!wholeNumber(a[0], cmd.touchId) || cmd.touchId < 0) return "bad touch id \"" + a[0] + "\"";
+      if (auto e = coord(1, cmd.x); !e.empty()) return e;
+      return coord(2, cmd.y);
+    }
+    case K::Key:
+      for (const char* k : kKeys)
+        if (a[0] == k) { cmd.text = a[0]; return ""; }
+      return "unknown key \"" + a[0] + "\"";
+    case K::Setting: cmd.text = a[0]; cmd.value = a[1]; return "";
+    case K::TapFrame:
+    case K::Shot:
+    case K::State: cmd.text = a[0]; return "";
+    case K::Quit: return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+const char* Script::kindName(ScriptCommand::Kind kind) {
+  for (const auto& s : kSpecs)
+    if (s.kind == kind) return s.name;
+  return "?";
+}
+
+ScriptParseResult Script::parse(std::string_view text) {
+  ScriptParseResult result;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  double lastTime = 0;
+  for (int n = 1; std::getline(in, line); ++n) {
+    auto fail = [&](const std::string& why) {
+      result.commands.clear();
+      result.error = "line " + std::to_string(n) + ": " + why;
+      return result;
+    };
+    auto w = words(line);
+    if (w.empty() || w[0][0] == '#') continue;
+    if (w[0] != "at") return fail("expected \"at T COMMAND\", got \"" + w[0] + "\"");
+    if (w.size() < 3) return fail("expected \"at T COMMAND\"");
+    ScriptCommand cmd;
+    cmd.line = n;
+    if (!number(w[1], cmd.timeMs) || cmd.timeMs < 0) return fail("bad time \"" + w[1] + "\"");
+    if (cmd.timeMs < lastTime)
+      return fail("time " + w[1] + " goes back from " + std::to_string(static_cast<long long>(lastTime)));
+    lastTime = cmd.timeMs;
+    const Spec* spec = nullptr;
+    for (const auto& s : kSpecs)
+      if (w[2] == s.name) spec = &s;
+    if (!spec) return fail("unknown command \"" + w[2] + "\"");
+    cmd.kind = spec->kind;
+    std::vector<std::string> args(w.begin() + 3, w.end());
+    if (args.size() < spec->minArgs || args.size() > spec->maxArgs)
+      return fail(std::string("wrong number of arguments, expected \"") + spec->usage + "\"");
+    if (auto e = fill(cmd, args); !e.empty()) return fail(e);
+    result.commands.push_back(std::move(cmd));
+  }
+  return result;
+}
+
+ScriptParseResult Script::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ScriptParseResult r;
+    r.error = "cannot read script \"" + path + "\"";
+    return r;
+  }
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return parse(buf.str());
+}
+
+}  // namespace qv

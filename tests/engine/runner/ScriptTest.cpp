@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/runner/CommandLine.h"
+#include "engine/runner/Script.h"
+
+namespace qv {
+namespace {
+
+TEST(Script, ParsesEveryCommand) {
+  auto r = Script::parse(
+      "# a comment\n"
+      "\n"
+      "at 0 tap 160 240\n"
+      "at 100 tap 10.5 20 200\n"
+      "at 100 down 2 1 2\n"
+      "at 150 move 2 3 4\n"
+      "at 200 up 2 5 6\n"
+      "at 300 key back\n"
+      "at 400 tapframe buttonPlayUp\n"
+      "at 500 setting sfx 0\n"
+      "at 600 shot a.png\n"
+      "at 700 state s.json\n"
+      "at 800 quit\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.commands.size(), 11u);
+  using K = ScriptCommand::Kind;
+  EXPECT_EQ(r.commands[0].kind, K::Tap);
+  EXPECT_EQ(r.commands[0].line, 3);
+  EXPECT_DOUBLE_EQ(r.commands[0].holdMs, 60);
+  EXPECT_DOUBLE_EQ(r.commands[1].x, 10.5);
+  EXPECT_DOUBLE_EQ(r.commands[1].holdMs, 200);
+  EXPECT_EQ(r.commands[2].touchId, 2);
+  EXPECT_EQ(r.commands[5].text, "back");
+  EXPECT_EQ(r.commands[6].text, "buttonPlayUp");
+  EXPECT_EQ(r.commands[7].value, "0");
+  EXPECT_EQ(r.commands[9].text, "s.json");
+  EXPECT_EQ(r.commands[10].kind, K::Quit);
+  EXPECT_DOUBLE_EQ(r.commands[10].timeMs, 800);
+}
+
+struct BadScript {
+  const char* what;
+  const char* text;
+  const char* error;  // the expected start of the error
+};
+
+class ScriptErrors : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(ScriptErrors, NameTheLine) {
+  auto r = Script::parse(GetParam().text);
+  EXPECT_FALSE(r.ok()) << GetParam().what;
+  EXPECT_TRUE(r.commands.empty());
+  EXPECT_EQ(r.error.rfind(GetParam().error, 0), 0u) << GetParam().what << ": " << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptErrors,
+    ::testing::Values(
+        BadScript{"bad time", "at 0 quit\nat soon quit\n", "line 2: bad time"},
+        BadScript{"negative time", "at -5 quit\n", "line 1: bad time"},
+        BadScript{"descending time", "at 500 quit\n\nat 400 quit\n", "line 3: time 400 goes back"},
+        BadScript{"unknown command", "at 0 jump 1 2\n", "line 1: unknown command \"jump\""},
+        BadScript{"no at", "tap 1 2\n", "line 1: expected"},
+        BadScript{"missing command", "at 100\n", "line 1: expected"},
+        BadScript{"too few arguments", "at 0 tap 1\n", "line 1: wrong number of arguments"},
+        BadScript{"too many arguments", "at 0 quit now\n", "line 1: wrong number of arguments"},
+        BadScript{"bad number", "# c\nat 0 tap 1 y\n", "line 2: bad number \"y\""},
+        BadScript{"bad number with junk", "at 0 move 1 2px 3\n", "line 1: bad number \"2px\""},
+        BadScript{"bad touch id", "at 0 down a 1 2\n", "line 1: bad touch id"},
+        BadScript{"bad hold", "at 0 tap 1 2 -3\n", "line 1: bad hold time"},
+        BadScript{"unknown key", "at 0 key enter\n", "line 1: unknown key"}));
+
+TEST(Script, MissingFileIsAnError) {
+  auto r = Script::load("/nonexistent/dir/script.txt");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("cannot read"), std::string::npos);
+}
+
+TEST(CommandLine, ParsesEveryFlag) {
+  auto r = CommandLine::parse({"--headless", "--size", "640x1280", "--seed=42", "--data-dir", "/tmp/d",
+                               "--clock", "2026-12-24T18:30", "--lang", "de", "--platform",
+                               "android", "--script", "s.txt"});
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& o = r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.pixelWidth, 640);
+  EXPECT_EQ(o.pixelHeight, 1280);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.clockLocalSeconds, Device::parseClock("2026-12-24T18:30"));
+  EXPECT_EQ(o.language, "de");
+  EXPECT_EQ(o.platform, PlatformKind::Android);
+  EXPECT_EQ(o.scriptPath, "s.txt");
+  auto d = CommandLine::parse(std::vector<std::string>{});
+  EXPECT_FALSE(d.options.headless);
+  EXPECT_EQ(d.options.pixelWidth, 540);
+  EXPECT_EQ(d.options.pixelHeight, 960);
+}
+
+TEST(CommandLine, UsageErrors) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--fast"}, {"--size", "640"}, {"--size", "0x10"}, {"--size"}, {"--seed", "-1"},
+           {"--clock", "tomorrow"}, {"--platform", "amiga"}, {"--headless=yes"}, {"stray"}}) {
+    auto r = CommandLine::parse(args);
+    EXPECT_FALSE(r.ok()) << args[0];
+  }
+  EXPECT_TRUE(CommandLine::parse({"--help"}).help);
+}
+
+}  // namespace
+}  // namespace qv
