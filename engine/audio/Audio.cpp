@@ -1,0 +1,286 @@
+#include "engine/audio/Audio.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/AlBuffer.h"
+#include "engine/audio/AlDevice.h"
+#include "engine/audio/AlSource.h"
+#include "engine/audio/SoundFile.h"
+#include "engine/core/Log.h"
+
+namespace qv {
+
+namespace {
+constexpr double kMinPitch = 0.01;
+constexpr double kMaxPitch = 8.0;
+
+double clampVolume(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); }
+}  // namespace
+
+Audio::Audio(Log& log, AudioOptions options) : log_(log) {
+  for (int i = 0; i < kChannels; ++i) channels_[static_cast<std::size_t>(i)] = std::make_unique<Channel>(i + 1);
+  if (!options.tryDevice) return;
+  device_ = AlDevice::open(log_);
+  if (!device_) return;
+  std::vector<std::unique_ptr<AlSource>> sources;
+  for (int i = 0; i < kChannels; ++i) {
+    sources.push_back(std::make_unique<AlSource>(device_));
+    if (!sources.back()->valid()) {
+      log_.write("Audio: the output device gives too few sources, playing silently");
+      sources.clear();
+      device_.reset();
+      return;
+    }
+  }
+  for (int i = 0; i < kChannels; ++i)
+    channels_[static_cast<std::size_t>(i)]->attachSource(std::move(sources[static_cast<std::size_t>(i)]), device_);
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  applyListener();
+  setDistanceModel(model_);
+}
+
+Audio::~Audio() {
+  owed_.clear();
+  for (auto& c : channels_) c->stop();
+}
+
+std::shared_ptr<Sound> Audio::loadSound(const std::string& path) {
+  if (auto it = wholeSounds_.find(path); it != wholeSounds_.end())
+    if (auto held = it->second.lock()) return held;
+  auto sound = load(path, Sound::Kind::Whole);
+  if (sound) wholeSounds_[path] = sound;
+  return sound;
+}
+
+std::shared_ptr<Sound> Audio::loadStream(const std::string& path) { return load(path, Sound::Kind::Stream); }
+
+std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
+  auto file = SoundFile::open(path, log_);
+  if (!file) return nullptr;
+  std::int64_t frames = file->frames();
+  const int rate = file->sampleRate();
+  const int channels = file->channels();
+  if (!device_) {
+    // Silent: the header's length is all the bookkeeping needs.
+    return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
+  }
+  if (kind == Sound::Kind::Stream)
+    return std::make_shared<Sound>(path, kind, frames, rate, channels, std::move(file), nullptr);
+
+  std::vector<std::int16_t> samples;
+  samples.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  std::size_t got = 0;
+  while (std::size_t n = file->read(65536, samples)) got += n;
+  if (got == 0) {
+    log_.write("Audio: sound '" + path + "' could not be decoded");
+    return nullptr;
+  }
+  auto buffer = std::make_unique<AlBuffer>(device_);
+  if (!buffer->upload(samples.data(), got, channels, rate)) {
+    log_.write("Audio: OpenAL refused the samples of '" + path + "'");
+    return nullptr;
+  }
+  // A truncated file lasts as long as what could be decoded.
+  frames = static_cast<std::int64_t>(got);
+  return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, std::move(buffer));
+}
+
+int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
+  if (!sound) {
+    log_.write("Audio: nothing to play (the sound did not load)");
+    return 0;
+  }
+  int number = options.channel;
+  if (number == 0) {
+    number = findFreeChannel(1);
+    if (number == 0) {
+      log_.write("Audio: no free channel for '" + sound->path() + "'");
+      return 0;
+    }
+  }
+  Channel* c = channelAt(number);
+  if (!c) {
+    log_.write("Audio: no channel " + std::to_string(number) + " for '" + sound->path() + "'");
+    return 0;
+  }
+  if (sound->isStream() && sound->streamChannel() != 0 && sound->streamChannel() != number) {
+    log_.write("Audio: stream '" + sound->path() + "' already plays on channel " +
+               std::to_string(sound->streamChannel()));
+    return 0;
+  }
+  if (c->active()) stopChannel(*c);
+  c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_);
+  if (options.fadeInMs > 0.0) c->startFade({nowMs_, options.fadeInMs, 0.0, c->volume(), false});
+  return number;
+}
+
+void Audio::reserveChannels(int count) { reserved_ = std::clamp(count, 0, kChannels); }
+
+int Audio::findFreeChannel(int from) const {
+  for (int n = std::max(from, reserved_ + 1); n <= kChannels; ++n)
+    if (!channelAt(n)->active()) return n;
+  return 0;
+}
+
+void Audio::setVolume(double volume, int channel) {
+  if (channel == 0) {
+    master_ = clampVolume(volume);
+    applyListener();
+    return;
+  }
+  if (Channel* c = channelAt(channel)) c->setVolume(volume);
+}
+
+double Audio::volume(int channel) const {
+  if (channel == 0) return master_;
+  const Channel* c = channelAt(channel);
+  return c ? c->volume() : 0.0;
+}
+
+void Audio::fadeTo(int channel, double ms, double volume) {
+  const double target = clampVolume(volume);
+  forChannels(channel, [&](Channel& c) {
+    if (!(ms > 0.0)) {
+      c.setVolume(target);
+      return;
+    }
+    c.startFade({nowMs_, ms, c.volume(), target, false});
+  });
+}
+
+void Audio::fadeOut(int channel, double ms) {
+  forChannels(channel, [&](Channel& c) {
+    if (!c.active()) return;
+    if (!(ms > 0.0)) {
+      c.setVolume(0.0);
+      stopChannel(c);
+      return;
+    }
+    c.startFade({nowMs_, ms, c.volume(), 0.0, true});
+  });
+}
+
+void Audio::pause(int channel) { forChannels(channel, [](Channel& c) { c.pause(); }); }
+void Audio::resume(int channel) { forChannels(channel, [](Channel& c) { c.resume(); }); }
+void Audio::stop(int channel) { forChannels(channel, [&](Channel& c) { stopChannel(c); }); }
+void Audio::rewind(int channel) { forChannels(channel, [](Channel& c) { c.rewind(); }); }
+
+void Audio::rewind(Sound& stream) {
+  if (Channel* c = channelAt(stream.streamChannel())) {
+    c->rewind();
+    return;
+  }
+  stream.rewind();
+}
+
+bool Audio::isChannelActive(int channel) const {
+  const Channel* c = channelAt(channel);
+  return c && c->active();
+}
+bool Audio::isChannelPlaying(int channel) const {
+  const Channel* c = channelAt(channel);
+  return c && c->playing();
+}
+bool Audio::isChannelPaused(int channel) const {
+  const Channel* c = channelAt(channel);
+  return c && c->paused();
+}
+std::shared_ptr<Sound> Audio::soundOn(int channel) const {
+  const Channel* c = channelAt(channel);
+  return c ? c->sound() : nullptr;
+}
+
+void Audio::setPitch(int channel, double pitch) {
+  if (Channel* c = channelAt(channel)) c->setPitch(std::clamp(std::isfinite(pitch) ? pitch : 1.0, kMinPitch, kMaxPitch));
+}
+double Audio::pitch(int channel) const {
+  const Channel* c = channelAt(channel);
+  return c ? c->pitch() : 1.0;
+}
+void Audio::setSourcePosition(int channel, const Vec3f& position) {
+  if (Channel* c = channelAt(channel)) c->setPosition(position);
+}
+Vec3f Audio::sourcePosition(int channel) const {
+  const Channel* c = channelAt(channel);
+  return c ? c->position() : Vec3f{};
+}
+double Audio::distanceGain(int channel) const {
+  const Channel* c = channelAt(channel);
+  return c ? model_.gainAt(separation(c->position(), listener_.position)) : 1.0;
+}
+
+void Audio::setListener(const Listener& listener) {
+  listener_ = listener;
+  applyListener();
+}
+
+void Audio::setDistanceModel(const DistanceModel& model) {
+  model_ = model;
+  for (auto& c : channels_) c->applyDistanceModel(model_);
+}
+
+void Audio::update(double nowMs) {
+  const double dtMs = std::max(0.0, nowMs - nowMs_);
+  nowMs_ = std::max(nowMs_, nowMs);
+  stepFades();
+  advanceChannels(dtMs);
+  deliverCallbacks();
+}
+
+Channel* Audio::channelAt(int channel) {
+  if (channel < 1 || channel > kChannels) return nullptr;
+  return channels_[static_cast<std::size_t>(channel - 1)].get();
+}
+const Channel* Audio::channelAt(int channel) const {
+  if (channel < 1 || channel > kChannels) return nullptr;
+  return channels_[static_cast<std::size_t>(channel - 1)].get();
+}
+
+template <class F>
+void Audio::forChannels(int channel, F&& fn) {
+  if (channel == 0) {
+    for (auto& c : channels_) fn(*c);
+  } else if (Channel* c = channelAt(channel)) {
+    fn(*c);
+  }
+}
+
+void Audio::stopChannel(Channel& c) {
+  if (auto fn = c.stop()) owed_.push_back({std::move(fn), c.number(), false});
+}
+
+void Audio::stepFades() {
+  for (auto& c : channels_)
+    if (c->stepFade(nowMs_)) stopChannel(*c);
+}
+
+void Audio::advanceChannels(double dtMs) {
+  for (auto& c : channels_)
+    if (c->advance(dtMs))
+      if (auto fn = c->finish()) owed_.push_back({std::move(fn), c->number(), true});
+}
+
+// Callbacks may play, stop or fade anything; what they cause is delivered next frame, and
+// one that throws leaves the rest queued.
+void Audio::deliverCallbacks() {
+  for (std::size_t n = owed_.size(); n > 0 && !owed_.empty(); --n) {
+    Owed owed = std::move(owed_.front());
+    owed_.pop_front();
+    owed.fn(owed.channel, owed.completed);
+  }
+}
+
+void Audio::applyListener() {
+  if (!device_) return;
+  const Listener& l = listener_;
+  alListener3f(AL_POSITION, l.position.x, l.position.y, l.position.z);
+  const ALfloat orientation[6] = {l.at.x, l.at.y, l.at.z, l.up.x, l.up.y, l.up.z};
+  alListenerfv(AL_ORIENTATION, orientation);
+  alListenerf(AL_GAIN, static_cast<ALfloat>(master_));
+}
+
+}  // namespace qv
