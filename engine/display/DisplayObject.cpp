@@ -131,11 +131,18 @@ Rect Group::localBounds() const {
 }
 
 void Group::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
-  // The renderer side (Renderer.cpp) walks children with culling; this is the plain walk.
+  // Each leaf culls itself against the target; here only what cannot show is skipped.
   for (auto& c : children_) {
-    if (!c->isVisible() || c->alpha() <= 0.0) continue;
+    if (!c->wouldDraw()) continue;
     c->draw(ctx, toPixels * c->localTransform(), alpha * static_cast<float>(c->alpha()));
   }
+}
+
+void Group::advance(double nowMs) {
+  // A copy: an end callback may remove or add children while we walk.
+  auto walk = children_;
+  for (auto& c : walk)
+    if (c->parent_ == this) c->advance(nowMs);
 }
 
 }  // namespace qv

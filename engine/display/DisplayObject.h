@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/display/Geometry.h"
+#include "engine/display/BlendMode.h"
 #include "engine/input/TouchEvent.h"
 
 namespace qv {
@@ -75,6 +76,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   const Color& tint() const { return tint_; }
   void setTint(float r, float g, float b, float a = 1.f) { tint_ = {r, g, b, a}; }
   void setTint(const Color& c) { tint_ = c; }
+  // Additive blending brightens what lies below (flashes); normal is alpha blending.
+  BlendMode blendMode() const { return blend_; }
+  void setBlendMode(BlendMode m) { blend_ = m; }
+  // Drawn at all: visible, and neither it nor its tint fully transparent.
+  bool wouldDraw() const { return visible_ && alpha_ > 0.0 && tint_.a > 0.f; }
 
   // --- tree ---
   Group* parent() const { return parent_; }  // not owned; null at the root or once removed
@@ -100,6 +106,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // ancestors' opacities.
   virtual void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const;
 
+  // Advances time-driven looks (frame animations) to game time nowMs (ms). A group forwards
+  // to its children; callbacks run from here may change the tree.
+  virtual void advance(double nowMs) { (void)nowMs; }
+
   // A group answers itself; used by the tree walkers without dynamic_cast.
   virtual Group* asGroup() { return nullptr; }
   virtual const Group* asGroup() const { return nullptr; }
@@ -118,6 +128,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool visible_ = true;
   bool removed_ = false;
   Color tint_;
+  BlendMode blend_ = BlendMode::Normal;
   Group* parent_ = nullptr;
   std::uint64_t transformVersion_ = 0;
   mutable Affine local_;

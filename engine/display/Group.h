@@ -27,6 +27,7 @@ class Group : public DisplayObject {
   Rect localBounds() const override;
   bool hitTest(Vec2) const override { return false; }  // groups take touches only as listeners
   void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const override;
+  void advance(double nowMs) override;
 
   Group* asGroup() override { return this; }
   const Group* asGroup() const override { return this; }

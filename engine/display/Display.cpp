@@ -1,0 +1,334 @@
+#include "engine/display/Display.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/display/FontCache.h"
+#include "engine/display/ImageSheet.h"
+#include "engine/display/Picture.h"
+#include "engine/display/Texture.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+int findRenderDriver(const char* name) {
+  for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == name) return i;
+  }
+  return -1;
+}
+
+std::string lowerExtension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+  return ext;
+}
+
+}  // namespace
+
+Display::Display(const DisplayOptions& options, Log& log)
+    : options_(options), log_(log), video_(options.headless) {
+  fonts_ = std::make_shared<FontCache>(options_.assetRoot, log_);
+  stage_ = std::make_shared<Group>();
+  stage_->name = "stage";
+  if (!video_.ok()) {
+    log_.write(std::string("Display: video failed to start: ") + SDL_GetError());
+    return;
+  }
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // the decoders stay loaded for the process
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  const RendererKind kind = options_.renderer;
+  bool made = false;
+  if (kind == RendererKind::OpenGL || kind == RendererKind::Auto) made = createRenderer(RendererKind::OpenGL);
+  if (!made && (kind == RendererKind::Software || kind == RendererKind::Auto))
+    made = createRenderer(RendererKind::Software);
+  if (!made) {
+    log_.write(std::string("Display: no renderer could be created: ") + SDL_GetError());
+    return;
+  }
+  rendererToken_ = std::make_shared<int>(0);
+  int w = 0, h = 0;
+  pixelSize(w, h);
+  area_ = ContentArea::compute(w, h);
+  fonts_->setPixelScale(area_.scale);
+}
+
+Display::~Display() {
+  // Everything that holds textures lets go while the renderer still exists.
+  sheets_.clear();
+  stage_.reset();
+  rendererToken_.reset();
+  renderer_.reset();
+  window_.reset();
+}
+
+bool Display::createRenderer(RendererKind kind) {
+  const bool gl = kind == RendererKind::OpenGL;
+  int driver = -1;
+  if (gl) {
+    driver = findRenderDriver("opengl");
+    if (driver < 0) driver = findRenderDriver("opengles2");
+    if (driver < 0) return false;
+  } else {
+    driver = findRenderDriver("software");
+  }
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  if (gl) flags |= SDL_WINDOW_OPENGL;
+  if (options_.headless) flags |= SDL_WINDOW_HIDDEN;
+  window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 std::max(1, options_.pixelWidth), std::max(1, options_.pixelHeight), flags));
+  if (!window_) {
+    log_.write(std::string("Display: window failed: ") + SDL_GetError());
+    return false;
+  }
+  const Uint32 rflags = (gl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) | SDL_RENDERER_TARGETTEXTURE;
+  renderer_.reset(SDL_CreateRenderer(window_.get(), driver, rflags));
+  if (!renderer_) {
+    log_.write(std::string("Display: ") + (gl ? "OpenGL" : "software") +
+               " renderer failed: " + SDL_GetError());
+    window_.reset();  // a GL window is not reused for the fallback
+    return false;
+  }
+  return true;
+}
+
+std::string Display::rendererName() const {
+  if (!renderer_) return "none";
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) return "unknown";
+  return info.name;
+}
+
+bool Display::isSoftware() const { return rendererName() == "software"; }
+
+void Display::pixelSize(int& w, int& h) const {
+  w = options_.pixelWidth;
+  h = options_.pixelHeight;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+}
+
+void Display::resize(int pixelW, int pixelH) {
+  pixelW = std::max(pixelW, 1);
+  pixelH = std::max(pixelH, 1);
+  if (window_) {
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(window_.get(), &cw, &ch);
+    if (cw != pixelW || ch != pixelH) SDL_SetWindowSize(window_.get(), pixelW, pixelH);
+  }
+  int w = pixelW, h = pixelH;
+  pixelSize(w, h);
+  area_ = ContentArea::compute(w, h);
+  fonts_->setPixelScale(area_.scale);
+}
+
+void Display::update(double nowMs) { stage_->advance(nowMs); }
+
+void Display::render() {
+  if (!renderer_) return;
+  SDL_Renderer* r = renderer_.get();
+  SDL_SetRenderTarget(r, nullptr);
+  const SDL_Color bg = toSdlColor(background_, 1.f);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
+  SDL_RenderClear(r);
+  stats_ = {};
+  int w = 0, h = 0;
+  pixelSize(w, h);
+  {
+    RenderContext ctx(r, rendererToken_, *fonts_, stats_, area_.scale, w, h);
+    if (stage_->wouldDraw())
+      stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
+                   static_cast<float>(stage_->alpha()));
+  }
+  SDL_RenderPresent(r);
+}
+
+std::shared_ptr<Texture> Display::renderToTexture(int w, int h, const Color& clear,
+                                                  const std::function<void(RenderContext&)>& draw) {
+  if (!renderer_ || w <= 0 || h <= 0) return nullptr;
+  SDL_Renderer* r = renderer_.get();
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t) {
+    log_.write(std::string("Display: render target failed: ") + SDL_GetError());
+    return nullptr;
+  }
+  auto texture = std::make_shared<Texture>(t, rendererToken_);
+  SDL_Texture* previous = SDL_GetRenderTarget(r);
+  SDL_SetRenderTarget(r, t);
+  const SDL_Color c = toSdlColor(clear, 1.f);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(r);
+  RenderStats stats;
+  {
+    RenderContext ctx(r, rendererToken_, *fonts_, stats, area_.scale, w, h);
+    draw(ctx);
+  }
+  SDL_SetRenderTarget(r, previous);
+  return texture;
+}
+
+SurfaceHandle Display::readTexture(Texture& texture, bool unpremultiply) {
+  SDL_Renderer* r = renderer_.get();
+  SurfaceHandle s(SDL_CreateRGBSurfaceWithFormat(0, texture.width(), texture.height(), 32,
+                                                 SDL_PIXELFORMAT_ABGR8888));
+  if (!s) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(r);
+  SDL_SetRenderTarget(r, texture.get());
+  const int rc = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
+  SDL_SetRenderTarget(r, previous);
+  if (rc != 0) {
+    log_.write(std::string("Display: reading pixels failed: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (unpremultiply) {
+    // A render target holds colours multiplied by their opacity; image files do not.
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+      for (int x = 0; x < s->w; ++x) {
+        Uint8* p = row + 4 * x;
+        const int a = p[3];
+        if (a == 0 || a == 255) continue;
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<Uint8>(std::min(255, (p[k] * 255 + a / 2) / a));
+      }
+    }
+  }
+  return s;
+}
+
+bool Display::writeImage(SDL_Surface* surface, const std::string& path) {
+  const std::string ext = lowerExtension(path);
+  const bool jpg = ext == ".jpg" || ext == ".jpeg";
+  if (!jpg && ext != ".png") {
+    log_.write("Display: cannot save " + path + ": only .png, .jpg and .jpeg are written");
+    return false;
+  }
+  // The temporary keeps the extension's meaning out of the way: the format is chosen here.
+  const std::string tmp = path + ".part";
+  const int rc = jpg ? IMG_SaveJPG(surface, tmp.c_str(), 90) : IMG_SavePNG(surface, tmp.c_str());
+  std::error_code ec;
+  if (rc != 0) {
+    log_.write("Display: saving " + path + " failed: " + IMG_GetError());
+    fs::remove(tmp, ec);
+    return false;
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    log_.write("Display: saving " + path + " failed: " + ec.message());
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool Display::saveWindow(const std::string& path) {
+  if (!renderer_) return false;
+  int w = 0, h = 0;
+  pixelSize(w, h);
+  auto texture = renderToTexture(w, h, background_, [&](RenderContext& ctx) {
+    if (stage_->wouldDraw())
+      stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
+                   static_cast<float>(stage_->alpha()));
+  });
+  if (!texture) return false;
+  auto surface = readTexture(*texture, false);
+  return surface && writeImage(surface.get(), path);
+}
+
+bool Display::saveObject(DisplayObject& object, const std::string& path) {
+  if (!renderer_) return false;
+  const Rect box = object.contentBounds();
+  if (box.w <= 0 || box.h <= 0) {
+    log_.write("Display: cannot save " + path + ": the object has nothing to draw");
+    return false;
+  }
+  const double s = area_.scale;
+  const int w = std::max(1, static_cast<int>(std::ceil(box.w * s)));
+  const int h = std::max(1, static_cast<int>(std::ceil(box.h * s)));
+  const std::string ext = lowerExtension(path);
+  const bool jpg = ext == ".jpg" || ext == ".jpeg";
+  // Opacity as drawn now: the object's own times its ancestors'. It is drawn even when hidden,
+  // because saving a hidden group is how a picture that is not on screen gets shared.
+  float alpha = static_cast<float>(object.alpha());
+  for (const Group* p = object.parent(); p; p = p->parent()) alpha *= static_cast<float>(p->alpha());
+  const Affine toPixels = Affine::scale(s, s) * Affine::translate(-box.x, -box.y) * object.contentTransform();
+  auto texture = renderToTexture(w, h, jpg ? Color{1, 1, 1, 1} : Color{0, 0, 0, 0},
+                                 [&](RenderContext& ctx) { object.draw(ctx, toPixels, alpha); });
+  if (!texture) return false;
+  auto surface = readTexture(*texture, !jpg);
+  return surface && writeImage(surface.get(), path);
+}
+
+std::shared_ptr<DisplayObject> Display::captureScreen() {
+  if (!renderer_) return nullptr;
+  int w = 0, h = 0;
+  pixelSize(w, h);
+  auto texture = renderToTexture(w, h, background_, [&](RenderContext& ctx) {
+    if (stage_->wouldDraw())
+      stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
+                   static_cast<float>(stage_->alpha()));
+  });
+  if (!texture) return nullptr;
+  auto picture = std::make_shared<Picture>(texture, w / area_.scale, h / area_.scale, false);
+  picture->setPosition(area_.screenOriginX + area_.visibleWidth / 2,
+                       area_.screenOriginY + area_.visibleHeight / 2);
+  picture->name = "capture";
+  return picture;
+}
+
+std::string Display::resolveAsset(const std::string& path) const {
+  if (path.empty() || fs::path(path).is_absolute() || options_.assetRoot.empty()) return path;
+  return (fs::path(options_.assetRoot) / path).string();
+}
+
+std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath,
+                                                    const SheetDescription& description) {
+  if (!renderer_) return nullptr;
+  const std::string full = resolveAsset(imagePath);
+  if (auto it = sheets_.find(full); it != sheets_.end()) return it->second;
+  const std::string file = chooseImageVariant(full, area_.imageScale, [](const std::string& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+  });
+  SurfaceHandle surface(IMG_Load(file.c_str()));
+  if (!surface) {
+    log_.write("Display: image " + file + " failed to load: " + IMG_GetError());
+    return nullptr;
+  }
+  ++textureLoads_;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_.get(), surface.get());
+  if (!t) {
+    log_.write("Display: texture for " + file + " failed: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  auto sheet = std::make_shared<ImageSheet>(description, std::make_shared<Texture>(t, rendererToken_), file);
+  sheets_[full] = sheet;
+  return sheet;
+}
+
+std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath) {
+  const std::string full = resolveAsset(imagePath);
+  if (auto it = sheets_.find(full); it != sheets_.end()) return it->second;
+  const std::string json = fs::path(full).replace_extension(".json").string();
+  auto description = loadSheetDescription(json, log_);
+  if (!description) return nullptr;
+  return loadImageSheet(imagePath, *description);
+}
+
+std::shared_ptr<Text> Display::newText(TextOptions options) {
+  return std::make_shared<Text>(std::move(options), fonts_);
+}
+
+}  // namespace qv

@@ -1,0 +1,119 @@
+#pragma once
+// The display: owns the SDL window and renderer, the sheet and font caches and the stage (the
+// root of everything drawn). The content area follows the window (see ContentArea).
+//
+// Renderers: OpenGL where it can be created (Mesa's llvmpipe works headless through EGL on
+// SDL's offscreen driver), SDL's software renderer otherwise. Auto tries OpenGL first.
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/display/ContentArea.h"
+#include "engine/display/Group.h"
+#include "engine/display/RenderContext.h"
+#include "engine/display/SdlHandles.h"
+#include "engine/display/Text.h"
+
+namespace qv {
+
+class FontCache;
+class ImageSheet;
+class Log;
+class Picture;
+struct SheetDescription;
+
+enum class RendererKind { Auto, OpenGL, Software };
+
+struct DisplayOptions {
+  int pixelWidth = 540, pixelHeight = 960;  // window size, pixels
+  bool headless = false;                    // SDL's offscreen video driver, no window shown
+  RendererKind renderer = RendererKind::Auto;
+  std::string title = "Quorvel";
+  std::string assetRoot;  // folder holding sprites/, fonts/ ...
+};
+
+class Display {
+ public:
+  // Does not take ownership of log, which must outlive the display. Check ok() after.
+  Display(const DisplayOptions& options, Log& log);
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  std::string rendererName() const;  // "opengl", "software", ... or "none"
+  bool isSoftware() const;
+
+  const ContentArea& area() const { return area_; }
+  // Resizes the window (pixels) and recomputes the content area. Also call it when the
+  // window was resized from outside (SDL_WINDOWEVENT_SIZE_CHANGED).
+  void resize(int pixelW, int pixelH);
+
+  Group& stage() { return *stage_; }
+  std::shared_ptr<Group> stagePtr() { return stage_; }
+
+  // Advances every frame animation on the stage to game time nowMs (ms).
+  void update(double nowMs);
+  // Clears to the background colour, draws the stage, presents.
+  void render();
+  void setBackgroundColor(const Color& c) { background_ = c; }
+  // What the last render() drew, culled and how many batches it sent.
+  const RenderStats& lastFrameStats() const { return stats_; }
+
+  // PNG (or JPG, by extension) of the window's pixels as the stage draws now.
+  bool saveWindow(const std::string& path);
+  // The object as drawn now, cropped to its content box, at the window's pixel scale. The
+  // extension picks PNG (with transparency) or JPG (on white). Written to a temporary file
+  // first, so a failed save never leaves a half-written file under the name.
+  bool saveObject(DisplayObject& object, const std::string& path);
+  // A still of the screen as drawn, covering the visible area, centred on it. Not inserted.
+  std::shared_ptr<DisplayObject> captureScreen();
+
+  // The sheet for an image file ("DIR/NAME.png", relative to assetRoot unless absolute):
+  // the @2x or @4x variant is picked by the content area's image scale. Loaded once per path;
+  // null (and logged) when the image cannot be loaded.
+  std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath,
+                                             const SheetDescription& description);
+  // Same, with the description read from the JSON file beside the image (NAME.json).
+  std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath);
+  int textureLoads() const { return textureLoads_; }  // image files decoded so far
+
+  // A text that measures itself at once with this display's fonts.
+  std::shared_ptr<Text> newText(TextOptions options);
+  FontCache& fonts() { return *fonts_; }
+  std::weak_ptr<FontCache> fontsPtr() { return fonts_; }
+
+  SDL_Window* window() { return window_.get(); }
+  SDL_Renderer* sdlRenderer() { return renderer_.get(); }
+
+ private:
+  bool createRenderer(RendererKind kind);
+  std::string resolveAsset(const std::string& path) const;
+  void pixelSize(int& w, int& h) const;
+  // Draws into a fresh target texture of w x h pixels; null when targets are unsupported.
+  std::shared_ptr<Texture> renderToTexture(int w, int h, const Color& clear,
+                                           const std::function<void(RenderContext&)>& draw);
+  // Reads a target texture into a surface (RGBA, colours with opacity taken out).
+  SurfaceHandle readTexture(Texture& texture, bool unpremultiply);
+  bool writeImage(SDL_Surface* surface, const std::string& path);
+
+  const DisplayOptions options_;
+  Log& log_;
+  SdlVideo video_;
+  WindowHandle window_;
+  RendererHandle renderer_;
+  std::shared_ptr<void> rendererToken_;  // expires before the renderer goes
+  std::shared_ptr<FontCache> fonts_;
+  ContentArea area_;
+  std::shared_ptr<Group> stage_;
+  Color background_{1.f, 1.f, 1.f, 1.f};
+  RenderStats stats_;
+  std::map<std::string, std::shared_ptr<ImageSheet>> sheets_;
+  int textureLoads_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,69 @@
+#pragma once
+// An image sheet: one texture holding many frames, and the description that names them.
+// Frame rectangles are in pixels of the 1x image; the texture may be a @2x or @4x variant, and
+// sheetContentWidth/Height let the same 1x rectangles address it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+class Log;
+class Texture;
+
+struct SheetFrame {
+  int x = 0, y = 0, width = 0, height = 0;  // 1x sheet pixels, origin top left
+};
+
+struct SheetDescription {
+  std::vector<SheetFrame> frames;  // a frame's index is its place here, counted from 1
+  int sheetContentWidth = 0, sheetContentHeight = 0;  // size of the 1x image, pixels
+  std::unordered_map<std::string, int> frameIndex;    // name -> index from 1
+};
+
+// Parses the JSON form ({frames, sheetContentWidth, sheetContentHeight, frameIndex}, also
+// accepted nested under "sheet"). A broken description logs the source and the field.
+std::optional<SheetDescription> parseSheetDescription(std::string_view json,
+                                                      const std::string& source, Log& log);
+std::optional<SheetDescription> loadSheetDescription(const std::string& path, Log& log);
+
+// The image file to load for "DIR/NAME.png" at an image scale (1, 2 or 4): NAME@4x.png,
+// NAME@2x.png or NAME.png, the largest one not above the scale that exists. Answers the plain
+// path when none exists.
+std::string chooseImageVariant(const std::string& path, int imageScale,
+                               const std::function<bool(const std::string&)>& exists);
+
+class ImageSheet {
+ public:
+  // texture: shared by every sprite of the sheet; loadedPath: the file it came from.
+  ImageSheet(SheetDescription description, std::shared_ptr<Texture> texture,
+             std::string loadedPath);
+
+  const SheetDescription& description() const { return description_; }
+  int frameCount() const { return static_cast<int>(description_.frames.size()); }
+  // Index from 1, or nothing when the sheet has no frame of that name.
+  std::optional<int> frameIndex(const std::string& name) const;
+  // The name of a frame index ("" when it has none).
+  const std::string& frameName(int index) const;
+  // The frame at an index from 1, or null when out of range.
+  const SheetFrame* frame(int index) const;
+
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  const std::string& loadedPath() const { return loadedPath_; }
+  // Texture pixels per 1x sheet pixel (1, 2 or 4 for the usual variants).
+  double texelScaleX() const;
+  double texelScaleY() const;
+
+ private:
+  SheetDescription description_;
+  std::shared_ptr<Texture> texture_;
+  std::string loadedPath_;
+  std::vector<std::string> names_;  // by index from 1; [0] unused
+};
+
+}  // namespace qv

@@ -1,0 +1,74 @@
+#include "engine/display/RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+SDL_Color toSdlColor(const Color& c, float alpha) {
+  auto byte = [](float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+  };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+RenderContext::RenderContext(SDL_Renderer* renderer, std::shared_ptr<void> rendererToken,
+                             FontCache& fonts, RenderStats& stats, double pixelScale, int targetW,
+                             int targetH)
+    : renderer_(renderer), token_(std::move(rendererToken)), fonts_(fonts), stats_(stats),
+      pixelScale_(pixelScale), targetW_(targetW), targetH_(targetH) {}
+
+bool RenderContext::onTarget(const Affine& m, const Rect& b) {
+  Vec2 c[4] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
+               m.apply({b.x + b.w, b.y + b.h})};
+  double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vec2& v : c) {
+    x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
+  }
+  bool hit = x1 > 0 && y1 > 0 && x0 < targetW_ && y0 < targetH_ && x1 > x0 && y1 > y0;
+  if (!hit) ++stats_.culled;
+  return hit;
+}
+
+SDL_BlendMode premultipliedBlendMode() {
+  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                    SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                    SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* verts,
+                                 int numVerts, const int* indices, int numIndices) {
+  if (numVerts <= 0 || numIndices <= 0) return;
+  if (!verts_.empty() && (texture != batchTexture_ || blend != batchBlend_)) flush();
+  batchTexture_ = texture;
+  batchBlend_ = blend;
+  const int base = static_cast<int>(verts_.size());
+  verts_.insert(verts_.end(), verts, verts + numVerts);
+  for (int i = 0; i < numIndices; ++i) indices_.push_back(base + indices[i]);
+}
+
+void RenderContext::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const Vec2 px[4],
+                            const SDL_FPoint uv[4], const SDL_Color colors[4]) {
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i)
+    v[i] = {{static_cast<float>(px[i].x), static_cast<float>(px[i].y)}, colors[i], uv[i]};
+  static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  addTriangles(texture, blend, v, 4, kQuad, 6);
+}
+
+void RenderContext::flush() {
+  if (verts_.empty()) return;
+  const SDL_BlendMode mode = batchBlend_;
+  // The mode is taken when the call is queued, so a sheet shared by additive and normal
+  // sprites can switch between batches.
+  if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, mode);
+  else SDL_SetRenderDrawBlendMode(renderer_, mode);
+  SDL_RenderGeometry(renderer_, batchTexture_, verts_.data(), static_cast<int>(verts_.size()),
+                     indices_.data(), static_cast<int>(indices_.size()));
+  ++stats_.batches;
+  verts_.clear();
+  indices_.clear();
+}
+
+}  // namespace qv

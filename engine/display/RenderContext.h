@@ -1,0 +1,86 @@
+#pragma once
+// What a display object draws into: one render target of the SDL renderer, the pixel scale,
+// and a batch of triangles that is flushed whenever the texture or blend mode changes (sprites
+// of one sheet go out in one SDL_RenderGeometry call). Also does the culling: an object whose
+// box lies outside the target is skipped and counted.
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/display/BlendMode.h"
+#include "engine/display/Geometry.h"
+
+namespace qv {
+
+class FontCache;
+
+inline SDL_BlendMode sdlBlendMode(BlendMode m) {
+  return m == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+struct RenderStats {
+  int objectsDrawn = 0;  // leaves that emitted geometry
+  int culled = 0;        // leaves skipped because they lay outside the target
+  int batches = 0;       // SDL_RenderGeometry calls
+};
+
+class RenderContext {
+ public:
+  // None is owned. targetW/H: the target's size in pixels; pixelScale: pixels per content unit.
+  RenderContext(SDL_Renderer* renderer, std::shared_ptr<void> rendererToken, FontCache& fonts,
+                RenderStats& stats, double pixelScale, int targetW, int targetH);
+  ~RenderContext() { flush(); }
+  RenderContext(const RenderContext&) = delete;
+  RenderContext& operator=(const RenderContext&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  const std::shared_ptr<void>& rendererToken() const { return token_; }
+  FontCache& fonts() const { return fonts_; }
+  RenderStats& stats() const { return stats_; }
+  double pixelScale() const { return pixelScale_; }
+  int targetWidth() const { return targetW_; }
+  int targetHeight() const { return targetH_; }
+
+  // Whether the local box, mapped to pixels, touches the target. Counts a miss as culled.
+  bool onTarget(const Affine& toPixels, const Rect& localBox);
+
+  // Queues triangles (indices into verts; a null texture draws plain colour).
+  void addTriangles(SDL_Texture* texture, BlendMode blend, const SDL_Vertex* verts, int numVerts,
+                    const int* indices, int numIndices) {
+    addTriangles(texture, sdlBlendMode(blend), verts, numVerts, indices, numIndices);
+  }
+  void addTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* verts,
+                    int numVerts, const int* indices, int numIndices);
+  // Queues a quad given clockwise from the top-left: 4 pixel positions, texture coordinates in
+  // [0, 1] and colours.
+  void addQuad(SDL_Texture* texture, BlendMode blend, const Vec2 px[4], const SDL_FPoint uv[4],
+               const SDL_Color colors[4]) {
+    addQuad(texture, sdlBlendMode(blend), px, uv, colors);
+  }
+  void addQuad(SDL_Texture* texture, SDL_BlendMode blend, const Vec2 px[4], const SDL_FPoint uv[4],
+               const SDL_Color colors[4]);
+  // Sends what is queued to the renderer (before switching targets or reading pixels).
+  void flush();
+
+ private:
+  SDL_Renderer* renderer_;
+  std::shared_ptr<void> token_;
+  FontCache& fonts_;
+  RenderStats& stats_;
+  double pixelScale_;
+  int targetW_, targetH_;
+  SDL_Texture* batchTexture_ = nullptr;
+  SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+};
+
+// Drawing a picture whose colours already carry their opacity (what a render target holds).
+SDL_BlendMode premultipliedBlendMode();
+
+// A colour with the opacity multiplied in, as an 8-bit SDL colour.
+SDL_Color toSdlColor(const Color& c, float alpha);
+
+}  // namespace qv

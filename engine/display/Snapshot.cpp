@@ -1,0 +1,67 @@
+#include "engine/display/Snapshot.h"
+
+#include <cmath>
+
+#include "engine/display/Picture.h"
+#include "engine/display/RenderContext.h"
+#include "engine/display/Texture.h"
+
+namespace qv {
+
+Snapshot::Snapshot(double width, double height)
+    : group_(std::make_shared<Group>()), width_(width), height_(height) {}
+
+Rect Snapshot::localBounds() const {
+  return {-anchorX() * width_, -anchorY() * height_, width_, height_};
+}
+
+void Snapshot::onRemoved() {
+  // The contents go with the container, so delayed work on them stops too.
+  group_->removeSelf();
+}
+
+bool Snapshot::redrawInto(RenderContext& ctx) const {
+  const int tw = std::max(1, static_cast<int>(std::ceil(width_ * ctx.pixelScale())));
+  const int th = std::max(1, static_cast<int>(std::ceil(height_ * ctx.pixelScale())));
+  if (!texture_ || !texture_->get() || !texture_->belongsTo(ctx.rendererToken()) ||
+      texture_->width() != tw || texture_->height() != th) {
+    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (!t) return false;
+    texture_ = std::make_shared<Texture>(t, ctx.rendererToken());
+  }
+  ctx.flush();
+  SDL_Texture* previous = SDL_GetRenderTarget(ctx.renderer());
+  if (SDL_SetRenderTarget(ctx.renderer(), texture_->get()) != 0) return false;
+  SDL_SetRenderDrawBlendMode(ctx.renderer(), SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(ctx.renderer(), 0, 0, 0, 0);
+  SDL_RenderClear(ctx.renderer());
+  {
+    RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
+                        ctx.pixelScale(), tw, th);
+    const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) *
+                            Affine::scale(ctx.pixelScale(), ctx.pixelScale()) *
+                            group_->localTransform();
+    if (group_->wouldDraw()) group_->draw(inner, toTarget, static_cast<float>(group_->alpha()));
+  }  // the inner context flushes into the picture here
+  SDL_SetRenderTarget(ctx.renderer(), previous);
+  ++redraws_;
+  return true;
+}
+
+void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
+  const Rect b = localBounds();
+  if (!ctx.onTarget(toPixels, b)) return;
+  if (redraw_ || everyFrame_ || !texture_ || !texture_->belongsTo(ctx.rendererToken())) {
+    if (!redrawInto(ctx)) return;
+    redraw_ = false;
+  }
+  drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, true, blendMode());
+  ++ctx.stats().objectsDrawn;
+}
+
+std::shared_ptr<Snapshot> newSnapshot(double width, double height) {
+  return std::make_shared<Snapshot>(width, height);
+}
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+#include "engine/display/Sprite.h"
+
+#include "engine/display/RenderContext.h"
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/display/ImageSheet.h"
+#include "engine/display/Texture.h"
+
+namespace qv {
+
+Sprite::Sprite(std::shared_ptr<const ImageSheet> sheet, int frame)
+    : Sprite(std::move(sheet), AnimationOptions{{frame}, 1000, 0}) {}
+
+Sprite::Sprite(std::shared_ptr<const ImageSheet> sheet, AnimationOptions options)
+    : sheet_(std::move(sheet)), options_(std::move(options)) {
+  assert(sheet_ && "a sprite needs a sheet");
+  if (options_.frames.empty()) options_.frames.push_back(1);
+  if (options_.loopCount < 0) options_.loopCount = 0;
+}
+
+int Sprite::sheetFrame() const { return options_.frames[current_]; }
+
+std::string Sprite::frameName() const { return sheet_->frameName(sheetFrame()); }
+
+void Sprite::play() {
+  if (playing_) return;
+  // A finished animation starts again from its first frame.
+  const double total = options_.timeMs * options_.loopCount;
+  if (options_.loopCount > 0 && elapsedMs_ >= total) elapsedMs_ = 0;
+  playing_ = true;
+  needsStart_ = true;
+}
+
+void Sprite::pause() {
+  playing_ = false;
+  needsStart_ = false;
+}
+
+void Sprite::setFrame(int index) {
+  current_ = std::clamp(index, 1, numFrames()) - 1;
+  const double perFrame = options_.timeMs / numFrames();
+  elapsedMs_ = current_ * perFrame;  // a later play() goes on from this frame
+  pause();
+}
+
+void Sprite::advance(double nowMs) {
+  if (!playing_) return;
+  if (needsStart_) {
+    startMs_ = nowMs - elapsedMs_;
+    needsStart_ = false;
+  }
+  elapsedMs_ = std::max(0.0, nowMs - startMs_);
+  const int n = numFrames();
+  const double pass = options_.timeMs > 0 ? options_.timeMs : 1.0;
+  if (options_.loopCount > 0 && elapsedMs_ >= pass * options_.loopCount) {
+    elapsedMs_ = pass * options_.loopCount;
+    current_ = n - 1;  // the last pass ends on the last frame
+    playing_ = false;
+    if (onEnd_) {
+      auto keep = shared_from_this();  // the callback may remove us
+      auto cb = onEnd_;
+      cb(*this);
+    }
+    return;
+  }
+  const double intoPass = std::fmod(elapsedMs_, pass);
+  current_ = std::clamp(static_cast<int>(intoPass / (pass / n)), 0, n - 1);
+}
+
+Rect Sprite::localBounds() const {
+  const SheetFrame* f = sheet_->frame(sheetFrame());
+  if (!f) return {};
+  return {-anchorX() * f->width, -anchorY() * f->height, static_cast<double>(f->width),
+          static_cast<double>(f->height)};
+}
+
+void Sprite::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
+  const SheetFrame* f = sheet_->frame(sheetFrame());
+  if (!f || !sheet_->texture()) return;
+  SDL_Texture* tex = sheet_->texture()->get();
+  if (!tex || !sheet_->texture()->belongsTo(ctx.rendererToken())) return;
+  const Rect b = localBounds();
+  if (!ctx.onTarget(toPixels, b)) return;
+  const Vec2 px[4] = {toPixels.apply({b.x, b.y}), toPixels.apply({b.x + b.w, b.y}),
+                      toPixels.apply({b.x + b.w, b.y + b.h}), toPixels.apply({b.x, b.y + b.h})};
+  const float tw = static_cast<float>(sheet_->texture()->width());
+  const float th = static_cast<float>(sheet_->texture()->height());
+  const float sx = static_cast<float>(sheet_->texelScaleX()), sy = static_cast<float>(sheet_->texelScaleY());
+  const float u0 = f->x * sx / tw, v0 = f->y * sy / th;
+  const float u1 = (f->x + f->width) * sx / tw, v1 = (f->y + f->height) * sy / th;
+  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  const SDL_Color c = toSdlColor(tint(), alpha);
+  const SDL_Color colors[4] = {c, c, c, c};
+  ctx.addQuad(tex, blendMode(), px, uv, colors);
+  ++ctx.stats().objectsDrawn;
+}
+
+std::shared_ptr<Sprite> newSprite(std::shared_ptr<const ImageSheet> sheet, int frame) {
+  return std::make_shared<Sprite>(std::move(sheet), frame);
+}
+
+std::shared_ptr<Sprite> newSprite(std::shared_ptr<const ImageSheet> sheet, const std::string& frame) {
+  if (!sheet) return nullptr;
+  auto index = sheet->frameIndex(frame);
+  if (!index) return nullptr;
+  return std::make_shared<Sprite>(std::move(sheet), *index);
+}
+
+std::shared_ptr<Sprite> newAnimation(std::shared_ptr<const ImageSheet> sheet, AnimationOptions options) {
+  return std::make_shared<Sprite>(std::move(sheet), std::move(options));
+}
+
+}  // namespace qv
