@@ -140,11 +140,30 @@ void fillPart(cairo_t* cr, const Primitive& p, bool white, bool innerLine) {
   cairo_stroke(cr);
 }
 
+double area(const Polygon& o) {
+  double a = 0;
+  for (std::size_t i = 0; i < o.size(); ++i) {
+    const Point u = o[i], v = o[(i + 1) % o.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return std::abs(a) / 2;
+}
+
+const Primitive* largestBodyPart(const CharacterShape& shape) {
+  const Primitive* best = nullptr;
+  double bestArea = -1;
+  for (const Primitive& p : shape.parts) {
+    if (p.role != Role::Body || p.kind == Kind::Line) continue;
+    const double a = area(sampleOutline(p));
+    if (a > bestArea) bestArea = a, best = &p;
+  }
+  return best;
+}
+
 // A soft white gloss in the upper left of the main body part.
 void drawHighlight(cairo_t* cr, const CharacterShape& shape) {
-  const auto main = std::find_if(shape.parts.begin(), shape.parts.end(),
-                                 [](const Primitive& p) { return p.role == Role::Body; });
-  if (main == shape.parts.end()) return;
+  const Primitive* main = largestBodyPart(shape);
+  if (!main) return;
   const Polygon outline = sampleOutline(*main);
   Bounds b{1e9, 1e9, -1e9, -1e9};
   for (const Point& q : outline) {
@@ -399,7 +418,12 @@ void drawShape(cairo_t* cr, const CharacterShape& shape, FrameSize frame, bool w
 }
 
 FacePlacement facePlacement(const CharacterShape& shape) {
-  if (shape.face) return *shape.face;
+  if (shape.face) {
+    // The face art reads well from 0.6 to 1.1 of its size; thin bodies take the smallest.
+    FacePlacement f = *shape.face;
+    f.scale = std::clamp(f.scale, 0.6, 1.1);
+    return f;
+  }
   double bestArea = -1;
   FacePlacement best;
   for (const Primitive& p : shape.parts) {

@@ -11,6 +11,7 @@ ShapeTable buildShapeTable() {
   addFoodShapes(table);
   addTreatShapes(table);
   addHouseholdShapes(table);
+  addEverydayShapes(table);
   addChristmasShapes(table);
   return table;
 }

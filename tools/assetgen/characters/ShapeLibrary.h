@@ -16,6 +16,7 @@ void addVegetableShapes(ShapeTable& table);
 void addFoodShapes(ShapeTable& table);
 void addTreatShapes(ShapeTable& table);
 void addHouseholdShapes(ShapeTable& table);
+void addEverydayShapes(ShapeTable& table);
 void addChristmasShapes(ShapeTable& table);
 
 // All shapes; built once per call, so callers keep the table they are given.
