@@ -126,12 +126,17 @@ void highlight(cairo_t* cr, double cx, double cy, double rx, double ry, double a
 }
 
 void label(cairo_t* cr, const std::string& text, double cx, double cy, double size,
-           const Rgb& fill, double outline, const Rgb& outlineColour) {
+           const Rgb& fill, double outline, const Rgb& outlineColour, double maxWidth) {
   cairo_save(cr);
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t ext;
   cairo_text_extents(cr, text.c_str(), &ext);
+  if (maxWidth > 0 && ext.width + 2 * outline > maxWidth) {
+    size *= maxWidth / (ext.width + 2 * outline);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents(cr, text.c_str(), &ext);
+  }
   cairo_move_to(cr, cx - ext.width / 2 - ext.x_bearing, cy - ext.height / 2 - ext.y_bearing);
   cairo_text_path(cr, text.c_str());
   if (outline > 0) {

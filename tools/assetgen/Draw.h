@@ -51,8 +51,10 @@ void fillVertical(cairo_t* cr, const Rgb& top, const Rgb& bottom, double y0, dou
 void highlight(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha = 0.45);
 
 // Centred label in the bold sans face; size in 1x pixels. `outline` > 0 draws an ink rim.
+// A label wider than `maxWidth` (when > 0) is shrunk to fit.
 void label(cairo_t* cr, const std::string& text, double cx, double cy, double size,
-           const Rgb& fill, double outline = 0, const Rgb& outlineColour = kInk);
+           const Rgb& fill, double outline = 0, const Rgb& outlineColour = kInk,
+           double maxWidth = 0);
 
 // A round cartoon button face (up or pressed). The pressed face is darker and sits 2 px lower;
 // `w`, `h` the frame size. The icon callback draws at the face's centre.
