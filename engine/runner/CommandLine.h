@@ -22,6 +22,8 @@ struct RunnerOptions {
   std::string language;                       // empty: the host's
   std::optional<PlatformKind> platform;       // none: desktop
   std::string scriptPath;
+  // Not a flag: the build tree's share folder, the last place assets are looked for.
+  std::string buildShareDir;
 };
 
 struct CommandLineResult {

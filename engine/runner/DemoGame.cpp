@@ -1,0 +1,256 @@
+#include "engine/runner/DemoGame.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display/CircleShape.h"
+#include "engine/display/Display.h"
+#include "engine/display/ImageSheet.h"
+#include "engine/display/LineShape.h"
+#include "engine/display/RectShape.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Text.h"
+#include "engine/runner/Engine.h"
+#include "engine/scene/SceneManager.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kFrame = 32;  // fallback frame size, 1x pixels
+
+// A still frame of a sheet found among the installed sprites, else the drawn one.
+std::shared_ptr<ImageSheet> findInstalledSheet(Engine& engine) {
+  namespace fs = std::filesystem;
+  const std::string& root = engine.options().assetRoot;
+  if (root.empty()) return nullptr;
+  std::error_code ec;
+  fs::path dir = fs::path(root) / "sprites";
+  if (!fs::is_directory(dir, ec)) return nullptr;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p.extension() != ".json") continue;
+    fs::path png = p;
+    png.replace_extension(".png");
+    if (!fs::exists(png, ec)) continue;
+    auto rel = fs::relative(png, root, ec);
+    if (auto sheet = engine.display().loadImageSheet(rel.generic_string())) return sheet;
+  }
+  return nullptr;
+}
+
+class DemoScene : public Scene {
+ public:
+  DemoScene(Engine& engine, DemoGame& game) : engine_(engine), game_(game) {}
+
+ protected:
+  void create(Group& view) override;
+  void destroy(Group&) override {
+    if (backKey_) engine_.input().removeKeyListener(backKey_);
+  }
+
+ private:
+  void addSprites(Group& view, double cx, double cy);
+  void addButton(Group& view, double cx, double cy);
+  void bounce(const std::shared_ptr<DisplayObject>& ball, double from, double to);
+
+  Engine& engine_;
+  DemoGame& game_;
+  Input::Id backKey_ = 0;
+};
+
+void DemoScene::create(Group& view) {
+  const ContentArea& a = engine_.area();
+  double cx = a.width / 2.0, cy = a.height / 2.0;
+
+  auto sky = newRect(a.visibleWidth, a.visibleHeight);
+  sky->setPosition(cx, cy);
+  sky->setGradient({0.55f, 0.78f, 0.95f, 1.f}, {0.98f, 0.93f, 0.80f, 1.f});
+  view.insert(sky);
+
+  auto title = engine_.display().newText({"Quorvel engine", "CuteHandWriting", 28, 0, TextAlign::Center,
+                                          {0.15f, 0.15f, 0.3f, 1.f}});
+  title->name = "demoTitle";
+  title->setPosition(cx, a.screenOriginY + 40);
+  view.insert(title);
+
+  auto clock = engine_.display().newText({engine_.device().localTimeText(), "CuteHandWriting", 14, 0,
+                                          TextAlign::Center, {0.2f, 0.2f, 0.2f, 1.f}});
+  clock->name = "demoClock";
+  clock->setPosition(cx, a.screenOriginY + 72);
+  view.insert(clock);
+  std::weak_ptr<Text> clockRef = clock;
+  engine_.timers().after(clock, 1000, [this, clockRef] {
+    if (auto c = clockRef.lock()) c->setText(engine_.device().localTimeText());
+  }, Timers::kForever);
+
+  auto ground = newLine(a.screenOriginX, cy + 150, a.width - a.screenOriginX, cy + 150);
+  ground->setWidth(3);
+  ground->setTint({0.3f, 0.45f, 0.2f, 1.f});
+  view.insert(ground);
+
+  addSprites(view, cx, cy);
+
+  auto ball = newCircle(18);
+  ball->name = "demoBall";
+  ball->setFillColor(0.9f, 0.3f, 0.25f);
+  ball->setStroke(2, {0.4f, 0.1f, 0.1f, 1.f});
+  ball->setPosition(cx - 100, cy + 132);
+  view.insert(ball);
+  bounce(ball, cx - 100, cx + 100);
+
+  addButton(view, cx, cy + 200);
+
+  backKey_ = engine_.input().addKeyListener([this](const KeyEvent& e) {
+    if (e.keyName != "back" || e.phase != KeyPhase::Down) return false;
+    engine_.log().write("Back key: leaving the demo");
+    engine_.requestQuit();
+    return true;
+  });
+}
+
+void DemoScene::addSprites(Group& view, double cx, double cy) {
+  auto sheet = findInstalledSheet(engine_);
+  if (!sheet) sheet = DemoGame::makeFallbackSheet(engine_);
+  if (!sheet) return;  // logged by the display
+  auto still = newSprite(sheet, 1);
+  still->name = "demoStill";
+  still->setPosition(cx - 70, cy - 40);
+  view.insert(still);
+
+  AnimationOptions anim;
+  for (int i = 1; i <= std::min(sheet->frameCount(), 8); ++i) anim.frames.push_back(i);
+  anim.timeMs = 600;
+  auto spinner = newAnimation(sheet, anim);
+  spinner->name = "demoAnimation";
+  spinner->setPosition(cx + 70, cy - 40);
+  spinner->setScale(2);
+  spinner->play();
+  view.insert(spinner);
+
+  // A frame listener turns the still one, a transition pulses the animated one.
+  engine_.frameListeners().add(still, [s = std::weak_ptr<Sprite>(still)](double) {
+    if (auto p = s.lock()) p->rotate(2);
+  });
+  engine_.transitions().to(spinner, {.xScale = 2.4, .yScale = 2.4},
+                           {.timeMs = 800, .easing = Easing::InOutQuad});
+}
+
+void DemoScene::bounce(const std::shared_ptr<DisplayObject>& ball, double from, double to) {
+  std::weak_ptr<DisplayObject> weak = ball;
+  engine_.transitions().to(ball, {.x = to},
+                           {.timeMs = 1500, .easing = Easing::OutBounce,
+                            .onComplete = [this, weak, from, to] {
+                              if (auto b = weak.lock()) bounce(b, to, from);
+                            }});
+}
+
+void DemoScene::addButton(Group& view, double cx, double cy) {
+  auto button = std::make_shared<Group>();
+  button->name = "demoButton";
+  button->setPosition(cx, cy);
+  auto face = newRect(160, 48);
+  face->name = "demoButtonFace";
+  face->setFillColor(0.25f, 0.55f, 0.3f);
+  face->setStroke(2, {0.1f, 0.25f, 0.1f, 1.f});
+  button->insert(face);
+  auto label = engine_.display().newText({"Tap me: 0", "CuteHandWriting", 20, 0, TextAlign::Center,
+                                          {1.f, 1.f, 1.f, 1.f}});
+  label->name = "demoButtonLabel";
+  button->insert(label);
+  view.insert(button);
+
+  std::weak_ptr<RectShape> faceRef = face;
+  std::weak_ptr<Text> labelRef = label;
+  face->setTouchHandler([this, faceRef, labelRef](TouchEvent& e) {
+    auto f = faceRef.lock();
+    if (!f) return false;
+    if (e.phase == TouchPhase::Began) {
+      engine_.input().setFocus(f, e.id);
+      f->setFillColor(0.15f, 0.4f, 0.2f);
+    } else if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
+      engine_.input().releaseFocus(e.id);
+      f->setFillColor(0.25f, 0.55f, 0.3f);
+      if (e.phase == TouchPhase::Ended && f->hitTest({e.x, e.y})) {
+        int taps = game_.countTap();
+        if (auto l = labelRef.lock()) l->setText("Tap me: " + std::to_string(taps));
+        engine_.log().write("Demo button tapped");
+        engine_.transitions().from(f, {.xScale = 1.2, .yScale = 1.2},
+                                   {.timeMs = 250, .easing = Easing::OutQuad});
+      }
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<ImageSheet> DemoGame::makeFallbackSheet(Engine& engine) {
+  namespace fs = std::filesystem;
+  const int frames = 4;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kFrame * frames, kFrame, 32,
+                                                  SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    engine.log().write(std::string("Demo sheet: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+  SheetDescription desc;
+  desc.sheetContentWidth = kFrame * frames;
+  desc.sheetContentHeight = kFrame;
+  for (int f = 0; f < frames; ++f) {
+    // A yellow disc with a dark spoke a quarter turn further each frame.
+    double angle = f * M_PI / 2.0;
+    for (int y = 0; y < kFrame; ++y)
+      for (int x = 0; x < kFrame; ++x) {
+        double dx = x + 0.5 - kFrame / 2.0, dy = y + 0.5 - kFrame / 2.0;
+        double r = std::hypot(dx, dy);
+        if (r > kFrame / 2.0 - 1) continue;
+        double along = dx * std::cos(angle) + dy * std::sin(angle);
+        double across = -dx * std::sin(angle) + dy * std::cos(angle);
+        bool spoke = along > 0 && std::abs(across) < 3;
+        Uint32 c = spoke ? SDL_MapRGBA(s->format, 90, 40, 20, 255)
+                         : SDL_MapRGBA(s->format, 250, 200, 60, 255);
+        SDL_Rect px{f * kFrame + x, y, 1, 1};
+        SDL_FillRect(s, &px, c);
+      }
+    desc.frames.push_back({f * kFrame, 0, kFrame, kFrame});
+    desc.frameIndex["demo" + std::to_string(f + 1)] = f + 1;
+  }
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec) /
+                 ("quorvel-demo-" + std::to_string(reinterpret_cast<std::uintptr_t>(&engine)) + ".png");
+  int saved = IMG_SavePNG(s, tmp.string().c_str());
+  SDL_FreeSurface(s);
+  if (saved != 0) {
+    engine.log().write("Demo sheet: cannot write " + tmp.string());
+    return nullptr;
+  }
+  auto sheet = engine.display().loadImageSheet(tmp.string(), desc);
+  fs::remove(tmp, ec);  // the texture is in memory now
+  return sheet;
+}
+
+void DemoGame::start(Engine& engine) {
+  engine_ = &engine;
+  engine.scenes().registerScene("demo", [this, &engine] {
+    return std::make_unique<DemoScene>(engine, *this);
+  });
+  engine.scenes().gotoScene("demo");
+}
+
+void DemoGame::addState(nlohmann::json& state) {
+  state["demo"] = {{"taps", taps_}};
+}
+
+void DemoGame::stop(Engine& engine) {
+  engine.scenes().removeAll();
+  engine_ = nullptr;
+}
+
+}  // namespace qv

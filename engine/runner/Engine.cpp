@@ -1,0 +1,93 @@
+#include "engine/runner/Engine.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/display/Display.h"
+#include "engine/display/Group.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/SceneManager.h"
+
+namespace qv {
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      random_(options_.seed),
+      errors_(log_),
+      device_(clock_),
+      timers_(clock_, errors_),
+      transitions_(errors_),
+      frameListeners_(errors_),
+      input_(errors_) {
+  log_.setEcho(options_.echoLog);
+  device_.setPlatform(options_.platform);
+  DisplayOptions d;
+  d.pixelWidth = options_.pixelWidth;
+  d.pixelHeight = options_.pixelHeight;
+  d.headless = options_.headless;
+  if (options_.headless) d.renderer = RendererKind::Software;  // the same pixels on every machine
+  d.title = options_.title;
+  d.assetRoot = options_.assetRoot;
+  display_ = std::make_unique<Display>(d, log_);
+  physics_ = std::make_unique<Physics>(log_, errors_);
+  AudioOptions a;
+  a.tryDevice = !options_.headless;
+  audio_ = std::make_unique<Audio>(log_, a);
+  scenes_ = std::make_unique<SceneManager>(display_->stagePtr(), errors_, log_);
+  input_.setRoot(display_->stagePtr());
+  transitions_.update(clock_.nowMs());
+}
+
+Engine::~Engine() {
+  // Scenes first: their destroy events still reach timers, physics and audio.
+  scenes_->removeAll();
+  timers_.cancelAll();
+  transitions_.cancelAll();
+  frameListeners_.clear();
+  scenes_.reset();
+  input_.setRoot(nullptr);
+  audio_.reset();
+  physics_.reset();
+  display_.reset();
+}
+
+bool Engine::ok() const { return display_ && display_->ok(); }
+
+Group& Engine::stage() { return display_->stage(); }
+std::shared_ptr<Group> Engine::stagePtr() { return display_->stagePtr(); }
+const ContentArea& Engine::area() const { return display_->area(); }
+
+void Engine::frame() {
+  clock_.step();
+  const double now = clock_.nowMs();
+  deliverInput(now);
+  runTimers();
+  runTransitions(now);
+  runFrameListeners(now);
+  stepPhysics();
+  deliverContacts();
+  runServices(now);
+  advanceDisplay(now);
+}
+
+void Engine::deliverInput(double now) {
+  if (inputSource_) errors_.run([&] { inputSource_(now); });
+  input_.deliverQueued(now);
+}
+
+void Engine::runTimers() { timers_.update(); }
+void Engine::runTransitions(double now) { transitions_.update(now); }
+void Engine::runFrameListeners(double now) { frameListeners_.update(now); }
+void Engine::stepPhysics() { physics_->step(); }
+void Engine::deliverContacts() { physics_->dispatchContacts(); }
+
+void Engine::runServices(double now) {
+  for (auto& pump : servicePumps_) errors_.run([&] { pump(now); });
+  audio_->update(now);
+}
+
+void Engine::advanceDisplay(double now) { display_->update(now); }
+
+void Engine::render() { display_->render(); }
+
+void Engine::resize(int pixelWidth, int pixelHeight) { display_->resize(pixelWidth, pixelHeight); }
+
+}  // namespace qv

@@ -1,0 +1,121 @@
+#pragma once
+// The engine aggregate: one object a test can create fresh, owning every platform piece.
+// Nothing here is process-wide; two engines may live side by side (each with its own window or
+// offscreen target).
+//
+// One frame (frame()) is a fixed 60 Hz step, phase by phase in this order: input, timers,
+// transitions, frame listeners, physics step, contact events, services (network answers,
+// audio), display update. Rendering is separate (render()): the windowed loop draws every
+// frame, the headless loop only when a picture is asked for.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/ErrorGuard.h"
+#include "engine/core/FrameListeners.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Timers.h"
+#include "engine/core/Transitions.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
+
+namespace qv {
+
+class Audio;
+class Display;
+class Group;
+class Physics;
+class SceneManager;
+struct ContentArea;
+
+struct EngineOptions {
+  int pixelWidth = 540, pixelHeight = 960;  // window or offscreen target, pixels
+  bool headless = true;   // offscreen video, software renderer, no audio device
+  std::uint64_t seed = 1;
+  std::string title = "Quorvel";
+  std::string assetRoot;  // the share folder (sprites/, sounds/, ...); "" when none
+  std::string dataDir;    // the documents folder; "" for the platform's default
+  PlatformKind platform = PlatformKind::Desktop;
+  bool echoLog = false;   // copy log lines to stderr
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // False when the display could not be opened (logged); the engine must not be run then.
+  bool ok() const;
+  const EngineOptions& options() const { return options_; }
+
+  Log& log() { return log_; }
+  Clock& clock() { return clock_; }
+  Random& random() { return random_; }
+  ErrorGuard& errors() { return errors_; }
+  Timers& timers() { return timers_; }
+  Transitions& transitions() { return transitions_; }
+  FrameListeners& frameListeners() { return frameListeners_; }
+  Input& input() { return input_; }
+  Device& device() { return device_; }
+  Display& display() { return *display_; }
+  SceneManager& scenes() { return *scenes_; }
+  Physics& physics() { return *physics_; }
+  Audio& audio() { return *audio_; }
+  // The root of the display tree; scene views live directly under it.
+  Group& stage();
+  std::shared_ptr<Group> stagePtr();
+  const ContentArea& area() const;
+
+  // Runs before the input phase of every frame with the new game time (ms): the script
+  // runner and the harness queue their touches here.
+  void setInputSource(std::function<void(double nowMs)> source) { inputSource_ = std::move(source); }
+  // Work for the services phase (network answers, store and service callbacks), in order.
+  void addServicePump(std::function<void(double nowMs)> pump) { servicePumps_.push_back(std::move(pump)); }
+
+  // One fixed step of the game: advances the clock by one frame and runs every phase.
+  void frame();
+  void render();
+  // The window changed size (pixels): the content area is recomputed.
+  void resize(int pixelWidth, int pixelHeight);
+
+  void requestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+ private:
+  void deliverInput(double now);
+  void runTimers();
+  void runTransitions(double now);
+  void runFrameListeners(double now);
+  void stepPhysics();
+  void deliverContacts();
+  void runServices(double now);
+  void advanceDisplay(double now);
+
+  EngineOptions options_;
+  // Declaration order is construction order: the log and guard come first and go last.
+  Log log_;
+  Clock clock_;
+  Random random_;
+  ErrorGuard errors_;
+  Device device_;
+  Timers timers_;
+  Transitions transitions_;
+  FrameListeners frameListeners_;
+  Input input_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::function<void(double)> inputSource_;
+  std::vector<std::function<void(double)>> servicePumps_;
+  bool quit_ = false;
+};
+
+}  // namespace qv

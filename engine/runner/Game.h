@@ -1,0 +1,31 @@
+#pragma once
+// What the runner runs: the game (or the engine demo until the game exists). The runner makes
+// the Engine, calls start() once before the first frame, asks addState() for its part of every
+// state file and hands script `setting` commands to applySetting(). stop() runs before the
+// engine goes away.
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace qv {
+
+class Engine;
+
+class Game {
+ public:
+  virtual ~Game() = default;
+
+  // Installs the scenes and enters the first. The engine outlives the game's use of it.
+  virtual void start(Engine& engine) = 0;
+  // Adds the game's keys to a state document (`gameVars`, `settings`, `achievements`,
+  // `objectInPlay`, `screens`, and its runtime switches under `env`).
+  virtual void addState(nlohmann::json& /*state*/) {}
+  // Writes a settings-store key and saves. Answers "" when done, else why not.
+  virtual std::string applySetting(const std::string& key, const std::string& value) {
+    return "no settings store to write \"" + key + "\" = \"" + value + "\" to";
+  }
+  virtual void stop(Engine& /*engine*/) {}
+};
+
+}  // namespace qv

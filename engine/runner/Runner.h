@@ -1,0 +1,38 @@
+#pragma once
+// The game binary's loops. main() parses the command line, makes the Engine, starts the game
+// and runs either loop:
+//  - headless: offscreen video, software renderer, no audio device; the game clock moves one
+//    frame per loop turn as fast as the CPU allows; pictures are drawn only when asked for.
+//  - windowed: a real window of --size; a fixed-step accumulator on real time runs as many
+//    60 Hz frames as have come due, then draws; a resize recomputes the content area.
+// Exit status: 0 after quit (or the window closing), 1 when the engine cannot start, 2 on a
+// usage or script error.
+
+#include <string>
+
+namespace qv {
+
+class Engine;
+class Game;
+class ScriptRunner;
+struct RunnerOptions;
+
+class Runner {
+ public:
+  // buildShareDir: where the build put the assets, used when no other share folder is found.
+  static int main(int argc, char** argv, Game& game, const std::string& buildShareDir = "");
+  static int run(const RunnerOptions& options, Game& game);
+
+  // The share folder: QV_SHARE_DIR when set, else <exe dir>/../share/quorvel, else the
+  // build-time folder given (may be empty).
+  static std::string shareDir(const std::string& buildTimeDir = "");
+  // The documents folder: --data-dir, else the platform's per-user data folder.
+  static std::string dataDir(const std::string& requested);
+
+ private:
+  static int runHeadless(Engine& engine, ScriptRunner* script);
+  static int runWindowed(Engine& engine, ScriptRunner* script);
+  static int finish(ScriptRunner* script);
+};
+
+}  // namespace qv

@@ -1,0 +1,120 @@
+#include "engine/runner/ScriptRunner.h"
+
+#include <algorithm>
+
+#include "engine/display/Display.h"
+#include "engine/display/Group.h"
+#include "engine/display/Sprite.h"
+#include "engine/runner/Engine.h"
+#include "engine/runner/Game.h"
+#include "engine/runner/StateDocument.h"
+
+namespace qv {
+
+namespace {
+
+bool shown(const DisplayObject& o) { return o.isVisible() && o.alpha() > 0.0; }
+
+// Front to back through visible groups.
+std::shared_ptr<DisplayObject> frontMostWithFrame(const std::shared_ptr<DisplayObject>& node,
+                                                  const std::string& frame) {
+  if (!shown(*node)) return nullptr;
+  if (Group* g = node->asGroup()) {
+    const auto& kids = g->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (auto hit = frontMostWithFrame(*it, frame)) return hit;
+    return nullptr;
+  }
+  auto* sprite = dynamic_cast<Sprite*>(node.get());
+  return sprite && sprite->frameName() == frame ? node : nullptr;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Engine& engine, Game* game) : engine_(engine), game_(game) {
+  engine_.setInputSource([this](double now) { runDue(now); });
+}
+
+ScriptRunner::~ScriptRunner() { engine_.setInputSource(nullptr); }
+
+void ScriptRunner::load(std::vector<ScriptCommand> commands) {
+  commands_ = std::move(commands);
+  next_ = 0;
+}
+
+void ScriptRunner::push(ScriptCommand command) {
+  // Keep the list in time order: a pushed command runs after those already due before it.
+  auto at = std::upper_bound(commands_.begin() + static_cast<std::ptrdiff_t>(next_), commands_.end(),
+                             command.timeMs,
+                             [](double t, const ScriptCommand& c) { return t < c.timeMs; });
+  commands_.insert(at, std::move(command));
+}
+
+std::shared_ptr<DisplayObject> ScriptRunner::findFrame(Engine& engine, const std::string& frame) {
+  return frontMostWithFrame(engine.stagePtr(), frame);
+}
+
+void ScriptRunner::runDue(double nowMs) {
+  // The ups of taps first, so a tap ends before a later command at the same time.
+  std::stable_sort(pendingUps_.begin(), pendingUps_.end(),
+                   [](const PendingUp& a, const PendingUp& b) { return a.timeMs < b.timeMs; });
+  while (!pendingUps_.empty() && pendingUps_.front().timeMs <= nowMs) {
+    auto u = pendingUps_.front();
+    pendingUps_.erase(pendingUps_.begin());
+    engine_.input().postTouch(TouchPhase::Ended, u.touchId, u.x, u.y);
+  }
+  while (!quit_ && !error_ && next_ < commands_.size() && commands_[next_].timeMs <= nowMs) {
+    ScriptCommand c = commands_[next_++];
+    run(c);
+  }
+}
+
+void ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
+  if (!error_) error_ = "line " + std::to_string(c.line) + ": " + why;
+  engine_.log().write("Script error: " + *error_);
+}
+
+void ScriptRunner::run(const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  Input& in = engine_.input();
+  switch (c.kind) {
+    case K::Tap:
+      in.postTouch(TouchPhase::Began, 0, c.x, c.y);
+      pendingUps_.push_back({c.timeMs + c.holdMs, 0, c.x, c.y});
+      break;
+    case K::Down: in.postTouch(TouchPhase::Began, c.touchId, c.x, c.y); break;
+    case K::Move: in.postTouch(TouchPhase::Moved, c.touchId, c.x, c.y); break;
+    case K::Up: in.postTouch(TouchPhase::Ended, c.touchId, c.x, c.y); break;
+    case K::Key:
+      in.postKey(c.text, KeyPhase::Down);
+      in.postKey(c.text, KeyPhase::Up);
+      break;
+    case K::TapFrame: {
+      auto target = findFrame(engine_, c.text);
+      if (!target) return fail(c, "no visible sprite shows frame \"" + c.text + "\"");
+      Rect b = target->contentBounds();
+      double x = b.x + b.w / 2, y = b.y + b.h / 2;
+      in.postTouch(TouchPhase::Began, 0, x, y);
+      pendingUps_.push_back({c.timeMs + 60, 0, x, y});
+      break;
+    }
+    case K::Setting: {
+      std::string why = game_ ? game_->applySetting(c.text, c.value)
+                              : "no game to apply setting \"" + c.text + "\"";
+      if (!why.empty()) fail(c, "setting failed: " + why);
+      break;
+    }
+    case K::Shot:
+      engine_.render();
+      if (!engine_.display().saveWindow(c.text)) fail(c, "cannot save picture \"" + c.text + "\"");
+      break;
+    case K::State: {
+      std::string why = StateDocument::write(StateDocument::build(engine_, game_), c.text);
+      if (!why.empty()) fail(c, why);
+      break;
+    }
+    case K::Quit: quit_ = true; break;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+#include "engine/runner/StateDocument.h"
+
+#include <fstream>
+
+#include "engine/display/ContentArea.h"
+#include "engine/runner/Engine.h"
+#include "engine/runner/Game.h"
+#include "engine/scene/SceneManager.h"
+
+namespace qv {
+
+namespace {
+
+const char* platformText(PlatformKind k) {
+  switch (k) {
+    case PlatformKind::Desktop: return "desktop";
+    case PlatformKind::IOS: return "ios";
+    case PlatformKind::Android: return "android";
+    case PlatformKind::Simulator: return "simulator";
+  }
+  return "desktop";
+}
+
+}  // namespace
+
+nlohmann::json StateDocument::build(Engine& engine, Game* game) {
+  using nlohmann::json;
+  const ContentArea& a = engine.area();
+  const Device& dev = engine.device();
+  json env = {
+      {"contentWidth", a.width},
+      {"contentHeight", a.height},
+      {"W", a.visibleWidth},
+      {"H", a.visibleHeight},
+      {"H2", a.visibleHeight},
+      {"C", {{"x", a.width / 2.0}, {"y", a.height / 2.0}}},
+      {"T", a.screenOriginY},
+      {"screenOriginX", a.screenOriginX},
+      {"screenOriginY", a.screenOriginY},
+      {"imageScale", a.imageScale},
+      {"scale", a.scale},
+      {"pixelWidth", a.pixelWidth},
+      {"pixelHeight", a.pixelHeight},
+      {"headless", engine.options().headless},
+      {"platform", platformText(dev.platform())},
+      {"platformName", dev.platformName()},
+      {"model", dev.model()},
+      {"simulator", dev.isSimulator()},
+      {"language", dev.language()},
+      {"localTime", dev.localTimeText()},
+      {"seed", engine.random().seed()},
+  };
+  json log = json::array();
+  for (const auto& line : engine.log().recent()) log.push_back(line);
+  json doc = {
+      {"time", engine.clock().nowMs()},
+      {"scene", engine.scenes().currentName()},
+      {"screens", json::array()},
+      {"env", env},
+      {"log", log},
+  };
+  if (game) engine.errors().run([&] { game->addState(doc); });
+  return doc;
+}
+
+std::string StateDocument::write(const nlohmann::json& doc, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return "cannot write \"" + path + "\"";
+  // Replacement characters rather than a throw for any invalid UTF-8 in log lines.
+  out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out.flush();
+  if (!out) return "cannot write \"" + path + "\"";
+  return "";
+}
+
+}  // namespace qv
