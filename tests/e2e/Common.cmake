@@ -1,0 +1,34 @@
+# Helpers of the end-to-end checks.
+
+# Reads the width and height of a PNG from its header.
+function(png_size file out_w out_h)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "no picture at ${file}")
+  endif()
+  file(READ ${file} _sig LIMIT 8 HEX)
+  if(NOT _sig STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${file} is not a PNG")
+  endif()
+  file(READ ${file} _w OFFSET 16 LIMIT 4 HEX)
+  file(READ ${file} _h OFFSET 20 LIMIT 4 HEX)
+  math(EXPR _wd "0x${_w}")
+  math(EXPR _hd "0x${_h}")
+  set(${out_w} ${_wd} PARENT_SCOPE)
+  set(${out_h} ${_hd} PARENT_SCOPE)
+endfunction()
+
+# Runs the binary; fails unless it exits with the expected status.
+function(run_quorvel expected_status)
+  execute_process(COMMAND ${QUORVEL} ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out
+                  ERROR_VARIABLE _err TIMEOUT 50)
+  if(NOT _rc STREQUAL "${expected_status}")
+    message(FATAL_ERROR "quorvel ${ARGN}: status ${_rc}, expected ${expected_status}\n${_out}\n${_err}")
+  endif()
+  set(last_stderr "${_err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_equal what actual expected)
+  if(NOT "${actual}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${what}: got '${actual}', expected '${expected}'")
+  endif()
+endfunction()

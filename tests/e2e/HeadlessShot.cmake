@@ -1,0 +1,33 @@
+# -DQUORVEL -DSIZE=WxH -DCONTENT_W -DCONTENT_H -DWORK
+include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/script.txt "at 500 shot ${WORK}/a.png\nat 600 state ${WORK}/s.json\nat 700 quit\n")
+run_quorvel(0 --headless --size ${SIZE} --seed 7 --clock 2026-12-24T18:30 --lang de
+            --data-dir ${WORK}/data --script ${WORK}/script.txt)
+
+string(REPLACE "x" ";" _px ${SIZE})
+list(GET _px 0 _pw)
+list(GET _px 1 _ph)
+png_size(${WORK}/a.png _w _h)
+expect_equal("picture width" ${_w} ${_pw})
+expect_equal("picture height" ${_h} ${_ph})
+
+file(READ ${WORK}/s.json _state)
+string(JSON _cw GET "${_state}" env contentWidth)
+string(JSON _ch GET "${_state}" env contentHeight)
+string(JSON _time GET "${_state}" time)
+string(JSON _scene GET "${_state}" scene)
+string(JSON _lang GET "${_state}" env language)
+string(JSON _clock GET "${_state}" env localTime)
+string(JSON _log TYPE "${_state}" log)
+expect_equal("content width" ${_cw} ${CONTENT_W})
+expect_equal("content height" ${_ch} ${CONTENT_H})
+expect_equal("scene" "${_scene}" "demo")
+expect_equal("language" "${_lang}" "de")
+expect_equal("log" "${_log}" "ARRAY")
+# The wall clock started at --clock and ran with the game clock.
+expect_equal("local time" "${_clock}" "2026-12-24T18:30:00")
+if(_time LESS 600 OR _time GREATER_EQUAL 617)
+  message(FATAL_ERROR "state time ${_time} is not the frame at 600 ms")
+endif()
