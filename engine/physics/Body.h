@@ -39,10 +39,12 @@ class Body {
   Vec2 position() const;
   double angle() const;
 
-  void setLinearVelocity(double vx, double vy);  // content units per second
+  // Content units per second. Box2D moves a body at most 2 m (60 units) a step, so faster
+  // bodies are slowed to that: 3,600 units/s at a step of 1/60 s, about 2,050 at 0.0292 s.
+  void setLinearVelocity(double vx, double vy);
   Vec2 linearVelocity() const;
-  // Degrees per second, clockwise positive. Box2D caps a turn at 90 degrees a step, so with a
-  // step of 1/60 s spins above 5,400 degrees per second are slowed to that.
+  // Degrees per second, clockwise positive. Box2D turns a body at most 90 degrees a step, so
+  // faster spins are slowed to that: 5,400 deg/s at a step of 1/60 s, about 3,090 at 0.0292 s.
   void setAngularVelocity(double degPerSecond);
   double angularVelocity() const;
   // Adds impulse / mass to the velocity: impulse in kg * content units per second.

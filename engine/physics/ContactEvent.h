@@ -32,6 +32,7 @@ struct ContactEvent {
 // The pre-contact hook, called inside the world step for every touching pair of solid shapes
 // before it is solved. It may switch the contact off for this step or change its bounce and
 // friction; it must not add or remove bodies (a removal asked here waits until the step ends).
+// A contact switched off here still begins and ends: only its push is gone.
 class PreContact {
  public:
   PreContact(b2Contact& contact, DisplayObject* self, DisplayObject* other, Body* selfBody,

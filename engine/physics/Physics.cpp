@@ -68,7 +68,10 @@ void Physics::start() { running_ = true; }
 void Physics::pause() { running_ = false; }
 
 void Physics::stop() {
-  assert(!world_->IsLocked() && "the world cannot stop inside its own step");
+  if (world_->IsLocked()) {
+    log_.write("physics: the world cannot stop inside its own step");
+    return;
+  }
   running_ = false;
   for (auto& b : bodies_)
     if (!b->removed_) destroyBody(*b);

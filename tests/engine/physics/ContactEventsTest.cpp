@@ -6,9 +6,9 @@
 namespace qv::testing {
 namespace {
 
-using Contacts = PhysicsFixture;
+using PhysicsContacts = PhysicsFixture;
 
-TEST_F(Contacts, SolidLandingReachesBothSidesWithAPoint) {
+TEST_F(PhysicsContacts, SolidLandingReachesBothSidesWithAPoint) {
   auto ball = makeObject("ball", 0, 0);
   auto ground = makeObject("ground", 0, 100);
   Body* ballBody = addBall(ball);
@@ -30,7 +30,7 @@ TEST_F(Contacts, SolidLandingReachesBothSidesWithAPoint) {
   EXPECT_NEAR(ball->y(), 80, 1.0);  // resting on it
 }
 
-TEST_F(Contacts, EventsWaitForDispatch) {
+TEST_F(PhysicsContacts, EventsWaitForDispatch) {
   auto ball = makeObject("ball", 0, 85);  // already overlapping the ground
   auto ground = makeObject("ground", 0, 100);
   EventLog events;
@@ -44,7 +44,7 @@ TEST_F(Contacts, EventsWaitForDispatch) {
   EXPECT_EQ(physics.pendingContacts(), 0u);
 }
 
-TEST_F(Contacts, SensorReportsBeganAndEndedWithoutPushing) {
+TEST_F(PhysicsContacts, SensorReportsBeganAndEndedWithoutPushing) {
   auto ball = makeObject("ball", 0, 0);
   auto zone = makeObject("zone", 0, 100);
   Body* ballBody = addBall(ball);
@@ -71,7 +71,7 @@ TEST_F(Contacts, SensorReportsBeganAndEndedWithoutPushing) {
   EXPECT_NEAR(ballBody->linearVelocity().y, g * dt * frames, 0.05);
 }
 
-TEST_F(Contacts, SensorSwitchedAtRunTime) {
+TEST_F(PhysicsContacts, SensorSwitchedAtRunTime) {
   auto ball = makeObject("ball", 0, 0);
   auto ground = makeObject("ground", 0, 100);
   Body* body = addBall(ball);
@@ -90,7 +90,7 @@ TEST_F(Contacts, SensorSwitchedAtRunTime) {
 // A handler that removes its own body and object, the handler that is running and the last
 // reference to the object all at once: nothing further reaches either side. Which side of a
 // contact hears first is Box2D's order, so the test only asks that nothing follows the removal.
-TEST_F(Contacts, RemovingItselfInsideItsOwnHandlerIsSafe) {
+TEST_F(PhysicsContacts, RemovingItselfInsideItsOwnHandlerIsSafe) {
   auto ball = makeObject("ball", 0, 0);
   auto ground = makeObject("ground", 0, 100);
   Body* ballBody = addBall(ball);
@@ -117,7 +117,7 @@ TEST_F(Contacts, RemovingItselfInsideItsOwnHandlerIsSafe) {
   EXPECT_EQ(root->numChildren(), 1u);
 }
 
-TEST_F(Contacts, RemovingTheOtherSideInsideAHandlerStopsItsEvents) {
+TEST_F(PhysicsContacts, RemovingTheOtherSideInsideAHandlerStopsItsEvents) {
   auto ball = makeObject("ball", 0, 0);
   auto ground = makeObject("ground", 0, 100);
   Body* ballBody = addBall(ball);
@@ -136,7 +136,7 @@ TEST_F(Contacts, RemovingTheOtherSideInsideAHandlerStopsItsEvents) {
   EXPECT_GT(ball->y(), 100);                    // and the ball fell through
 }
 
-TEST_F(Contacts, ObjectRemovedBeforeDispatchGetsNothing) {
+TEST_F(PhysicsContacts, ObjectRemovedBeforeDispatchGetsNothing) {
   auto ball = makeObject("ball", 0, 85);
   auto ground = makeObject("ground", 0, 100);
   EventLog ballEvents, groundEvents;
@@ -151,7 +151,29 @@ TEST_F(Contacts, ObjectRemovedBeforeDispatchGetsNothing) {
   EXPECT_TRUE(groundEvents.entries.empty());
 }
 
-TEST_F(Contacts, HandlerErrorGoesToTheGuardAndDeliveryGoesOn) {
+// The game scene's teardown may run from a contact handler: the world empties at once and
+// the contacts still waiting for delivery go nowhere.
+TEST_F(PhysicsContacts, StoppingTheWorldInsideAHandlerIsSafe) {
+  auto left = makeObject("left", -50, 85);
+  auto right = makeObject("right", 50, 85);  // both already on the ground: two contacts
+  auto ground = makeObject("ground", 0, 100);
+  addGround(ground);
+  int calls = 0;
+  auto stopper = [&](const ContactEvent&) { ++calls; physics.stop(); };
+  addBall(left)->setCollisionHandler(stopper);
+  addBall(right)->setCollisionHandler(stopper);
+  physics.step();
+  ASSERT_GE(physics.pendingContacts(), 2u);
+  physics.dispatchContacts();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(physics.bodyCount(), 0u);
+  EXPECT_FALSE(physics.isRunning());
+  physics.start();
+  run(5);  // the fresh world steps with nothing left over
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PhysicsContacts, HandlerErrorGoesToTheGuardAndDeliveryGoesOn) {
   std::vector<std::string> errors;
   guard.setListener([&](const std::string& m) { errors.push_back(m); });
   auto ball = makeObject("ball", 0, 0);
@@ -163,6 +185,19 @@ TEST_F(Contacts, HandlerErrorGoesToTheGuardAndDeliveryGoesOn) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "boom");
   EXPECT_EQ(groundEvents.count(ContactPhase::Began), 1);
+}
+
+TEST_F(PhysicsContacts, PreContactErrorGoesToTheGuardAndTheStepFinishes) {
+  std::vector<std::string> errors;
+  guard.setListener([&](const std::string& m) { errors.push_back(m); });
+  auto ball = makeObject("ball", 0, 0);
+  auto ground = makeObject("ground", 0, 100);
+  addBall(ball)->setPreCollisionHandler([](PreContact&) { throw std::runtime_error("hook"); });
+  addGround(ground);
+  run(60);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], "hook");
+  EXPECT_NEAR(ball->y(), 80, 1.0);  // the contact was solved as usual
 }
 
 struct PreCase {
@@ -191,7 +226,7 @@ TEST_P(PreContactHook, ChangesTheContactOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Hooks, PreContactHook,
+    PreContactHooks, PreContactHook,
     ::testing::Values(
         PreCase{"none", [](PreContact&) {}, false, false},
         PreCase{"disable", [](PreContact& p) { p.setEnabled(false); }, true, false},
@@ -201,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreCase{"bounce", [](PreContact& p) { p.setBounce(1.0); }, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Contacts, RemovalAskedInsideTheStepWaitsForItsEnd) {
+TEST_F(PhysicsContacts, RemovalAskedInsideTheStepWaitsForItsEnd) {
   auto ball = makeObject("ball", 0, 0);
   auto ground = makeObject("ground", 0, 100);
   Body* body = addBall(ball);
@@ -215,7 +250,7 @@ TEST_F(Contacts, RemovalAskedInsideTheStepWaitsForItsEnd) {
 }
 
 // Two pieces far apart on one static body: the event names the piece that was hit.
-TEST_F(Contacts, EventsNameThePieceOfAMultiShapeBody) {
+TEST_F(PhysicsContacts, EventsNameThePieceOfAMultiShapeBody) {
   auto shelf = makeObject("shelf", 0, 100);
   BodyDef def;
   def.type = BodyType::Static;
@@ -243,7 +278,7 @@ TEST_F(Contacts, EventsNameThePieceOfAMultiShapeBody) {
   }
 }
 
-TEST_F(Contacts, SwappedShapesKeepVelocityAndHandlers) {
+TEST_F(PhysicsContacts, SwappedShapesKeepVelocityAndHandlers) {
   auto ball = makeObject("ball", 0, 0);
   auto ground = makeObject("ground", 0, 300);
   Body* body = addBall(ball, 20);
@@ -287,7 +322,7 @@ TEST_P(Filters, DecideWhetherShapesMeet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bits, Filters,
+    FilterBits, Filters,
     ::testing::Values(FilterCase{{1, 0xFFFF, 0}, {1, 0xFFFF, 0}, true},
                       FilterCase{{2, 0xFFFF, 0}, {4, 0xFFFF & ~2, 0}, false},  // b ignores a
                       FilterCase{{2, 0xFFFF & ~4, 0}, {4, 0xFFFF, 0}, false},  // a ignores b

@@ -9,7 +9,7 @@
 namespace qv::testing {
 namespace {
 
-using World = PhysicsFixture;
+using PhysicsWorld = PhysicsFixture;
 
 struct FallCase {
   double gravityY;      // metres per second squared
@@ -42,14 +42,14 @@ TEST_P(FreeFall, LandsWhereTheStepCountSays) {
   EXPECT_NEAR(body->position().y, ball->y(), 1e-9);  // the write-back is exact
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, FreeFall,
+INSTANTIATE_TEST_SUITE_P(FallSteps, FreeFall,
                          ::testing::Values(FallCase{38, 1, 0.029166666666666667, 1},
                                            FallCase{38, 1, 0.029166666666666667, 40},
                                            FallCase{38, 0.5, 1.0 / 60, 30},
                                            FallCase{9.8, 1, 1.0 / 60, 60},
                                            FallCase{38, 0, 1.0 / 60, 20}));
 
-TEST_F(World, VelocityAndSpinAreInContentUnitsAndDegrees) {
+TEST_F(PhysicsWorld, VelocityAndSpinAreInContentUnitsAndDegrees) {
   physics.setGravity(0, 0);
   physics.setTimeStep(1.0 / 60);
   auto ball = makeObject("ball", 0, 0);
@@ -67,7 +67,7 @@ TEST_F(World, VelocityAndSpinAreInContentUnitsAndDegrees) {
   EXPECT_NEAR(ball->rotation(), 90, 0.01);  // clockwise on screen, as display rotations are
 }
 
-TEST_F(World, ImpulseChangesVelocityByImpulseOverMass) {
+TEST_F(PhysicsWorld, ImpulseChangesVelocityByImpulseOverMass) {
   physics.setGravity(0, 0);
   auto ball = makeObject("ball", 0, 0);
   Body* body = addBall(ball);
@@ -78,7 +78,7 @@ TEST_F(World, ImpulseChangesVelocityByImpulseOverMass) {
   EXPECT_NEAR(body->linearVelocity().x, 120, 1e-2);
 }
 
-TEST_F(World, BodiesStartAtTheirObjectsPoseAndStaticOnesStayPut) {
+TEST_F(PhysicsWorld, BodiesStartAtTheirObjectsPoseAndStaticOnesStayPut) {
   auto post = makeObject("post", 50, 60);
   post->setRotation(30);
   BodyDef def;
@@ -93,7 +93,7 @@ TEST_F(World, BodiesStartAtTheirObjectsPoseAndStaticOnesStayPut) {
   EXPECT_EQ(post->rotation(), 30);
 }
 
-TEST_F(World, PausedWorldStandsStillAndResumes) {
+TEST_F(PhysicsWorld, PausedWorldStandsStillAndResumes) {
   auto ball = makeObject("ball", 0, 0);
   Body* body = addBall(ball);
   run(5);
@@ -109,7 +109,7 @@ TEST_F(World, PausedWorldStandsStillAndResumes) {
   EXPECT_GT(body->linearVelocity().y, v.y);
 }
 
-TEST_F(World, StopRemovesEveryBodyAndKeepsTheSettings) {
+TEST_F(PhysicsWorld, StopRemovesEveryBodyAndKeepsTheSettings) {
   physics.setTimeStep(0.02);
   auto ball = makeObject("ball", 0, 0);
   addBall(ball);
@@ -127,7 +127,7 @@ TEST_F(World, StopRemovesEveryBodyAndKeepsTheSettings) {
   EXPECT_GT(again->linearVelocity().y, 0);
 }
 
-TEST_F(World, ObjectMovedByCodeTeleportsItsBodyKeepingVelocity) {
+TEST_F(PhysicsWorld, ObjectMovedByCodeTeleportsItsBodyKeepingVelocity) {
   physics.setGravity(0, 0);
   auto ball = makeObject("ball", 0, 0);
   Body* body = addBall(ball);
@@ -143,7 +143,7 @@ TEST_F(World, ObjectMovedByCodeTeleportsItsBodyKeepingVelocity) {
   EXPECT_NEAR(body->linearVelocity().x, 60, 1e-3);
 }
 
-TEST_F(World, StaticBodyMovedOntoASleepingBodyIsNoticed) {
+TEST_F(PhysicsWorld, StaticBodyMovedOntoASleepingBodyIsNoticed) {
   physics.setGravity(0, 0);
   auto resting = makeObject("resting", 0, 0);
   Body* body = addBall(resting);
@@ -166,7 +166,7 @@ TEST_F(World, StaticBodyMovedOntoASleepingBodyIsNoticed) {
   EXPECT_EQ(events.entries[0].other, "beam");
 }
 
-TEST_F(World, RemovedObjectLosesItsBodyAtTheNextStep) {
+TEST_F(PhysicsWorld, RemovedObjectLosesItsBodyAtTheNextStep) {
   auto ball = makeObject("ball", 0, 0);
   addBall(ball);
   ball->removeSelf();
@@ -176,7 +176,7 @@ TEST_F(World, RemovedObjectLosesItsBodyAtTheNextStep) {
   EXPECT_EQ(physics.bodyCount(), 0u);
 }
 
-TEST_F(World, ObjectReleasedByEveryoneLosesItsBody) {
+TEST_F(PhysicsWorld, ObjectReleasedByEveryoneLosesItsBody) {
   auto ball = makeObject("ball", 0, 0);
   addBall(ball);
   root->detach(ball.get());
@@ -185,7 +185,7 @@ TEST_F(World, ObjectReleasedByEveryoneLosesItsBody) {
   EXPECT_EQ(physics.bodyCount(), 0u);
 }
 
-TEST_F(World, AddingASecondBodyReplacesTheFirst) {
+TEST_F(PhysicsWorld, AddingASecondBodyReplacesTheFirst) {
   auto ball = makeObject("ball", 0, 0);
   addBall(ball, 10);
   Body* second = addBall(ball, 20);
@@ -193,7 +193,7 @@ TEST_F(World, AddingASecondBodyReplacesTheFirst) {
   EXPECT_EQ(physics.bodyCount(), 1u);
 }
 
-TEST_F(World, BadNumbersAreRefusedWithALogLine) {
+TEST_F(PhysicsWorld, BadNumbersAreRefusedWithALogLine) {
   auto ball = makeObject("ball", 0, 0);
   Body* body = addBall(ball);
   body->setLinearVelocity(10, 20);

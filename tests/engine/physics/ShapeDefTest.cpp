@@ -20,7 +20,7 @@ TEST_P(ShapeValidation, AcceptsOnlyBuildableShapes) {
 ShapeDef withBounce(ShapeDef s, double b) { s.bounce = b; return s; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShapeValidation,
+    ShapeCases, ShapeValidation,
     ::testing::Values(
         ShapeCase{"triangle", ShapeDef::polygon({{0, 0}, {10, 0}, {0, 10}}), true},
         ShapeCase{"octagonFlat",
