@@ -26,8 +26,9 @@ ContentArea ContentArea::compute(int pixelW, int pixelH) {
   a.width = ratio > 1.5 ? 320 : ceilWhole(480.0 / ratio);
   a.height = ratio < 1.5 ? 480 : ceilWhole(320.0 * ratio);
   a.scale = std::min(static_cast<double>(pixelW) / a.width, static_cast<double>(pixelH) / a.height);
-  a.offsetX = (pixelW - a.width * a.scale) / 2.0;
-  a.offsetY = (pixelH - a.height * a.scale) / 2.0;
+  // Never negative: rounding must not push the origin inside the content area.
+  a.offsetX = std::max(0.0, (pixelW - a.width * a.scale) / 2.0);
+  a.offsetY = std::max(0.0, (pixelH - a.height * a.scale) / 2.0);
   a.screenOriginX = -a.offsetX / a.scale;
   a.screenOriginY = -a.offsetY / a.scale;
   a.visibleWidth = a.width - 2.0 * a.screenOriginX;

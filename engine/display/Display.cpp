@@ -233,7 +233,12 @@ bool Display::writeImage(SDL_Surface* surface, const std::string& path) {
 }
 
 bool Display::saveWindow(const std::string& path) {
-  if (!renderer_) return false;
+  auto surface = windowPixels();
+  return surface && writeImage(surface.get(), path);
+}
+
+SurfaceHandle Display::windowPixels() {
+  if (!renderer_) return nullptr;
   int w = 0, h = 0;
   pixelSize(w, h);
   auto texture = renderToTexture(w, h, background_, [&](RenderContext& ctx) {
@@ -241,9 +246,8 @@ bool Display::saveWindow(const std::string& path) {
       stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
                    static_cast<float>(stage_->alpha()));
   });
-  if (!texture) return false;
-  auto surface = readTexture(*texture, false);
-  return surface && writeImage(surface.get(), path);
+  if (!texture) return nullptr;
+  return readTexture(*texture, false);
 }
 
 bool Display::saveObject(DisplayObject& object, const std::string& path) {

@@ -66,6 +66,8 @@ class Display {
 
   // PNG (or JPG, by extension) of the window's pixels as the stage draws now.
   bool saveWindow(const std::string& path);
+  // The window's pixels as the stage draws now, RGBA bytes (SDL_PIXELFORMAT_ABGR8888).
+  SurfaceHandle windowPixels();
   // The object as drawn now, cropped to its content box, at the window's pixel scale. The
   // extension picks PNG (with transparency) or JPG (on white). Written to a temporary file
   // first, so a failed save never leaves a half-written file under the name.

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "engine/display/Group.h"
+#include "engine/display/RectShape.h"
+
+namespace qv {
+namespace {
+
+void expectNear(Vec2 a, Vec2 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-9);
+  EXPECT_NEAR(a.y, b.y, 1e-9);
+}
+
+TEST(Transform, RotationIsClockwiseOnScreen) {
+  auto r = newRect(10, 10);
+  r->setRotation(90);
+  // A point to the right of the centre ends up below it (y grows downwards).
+  expectNear(r->localToContent({1, 0}), {0, 1});
+  r->setRotation(-90);
+  expectNear(r->localToContent({1, 0}), {0, -1});
+}
+
+TEST(Transform, NestedGroupsComposeAndRoundTrip) {
+  auto outer = std::make_shared<Group>();
+  auto inner = std::make_shared<Group>();
+  auto leaf = newRect(4, 4);
+  outer->setPosition(100, 50);
+  outer->setRotation(90);
+  inner->setPosition(10, 0);
+  inner->setScale(2);
+  leaf->setPosition(3, 0);
+  outer->insert(inner);
+  inner->insert(leaf);
+  // leaf origin: inner (3*2, 0) + (10, 0) = (16, 0) in outer, rotated 90 -> (0, 16), +(100, 50).
+  expectNear(leaf->localToContent({0, 0}), {100, 66});
+  // One local unit to the right is two units (scale) rotated to point down.
+  expectNear(leaf->localToContent({1, 0}), {100, 68});
+  for (Vec2 p : {Vec2{0, 0}, Vec2{-7.5, 3.25}, Vec2{120, -40}})
+    expectNear(leaf->contentToLocal(leaf->localToContent(p)), p);
+  // Moving an ancestor moves the content position of the leaf.
+  outer->translate(5, 0);
+  expectNear(leaf->localToContent({0, 0}), {105, 66});
+}
+
+TEST(Transform, AnchorPlacesTheBox) {
+  auto r = newRect(20, 10);
+  r->setPosition(100, 100);
+  Rect b = r->contentBounds();
+  EXPECT_DOUBLE_EQ(b.x, 90);
+  EXPECT_DOUBLE_EQ(b.y, 95);
+  r->setAnchor(0, 0);
+  b = r->contentBounds();
+  EXPECT_DOUBLE_EQ(b.x, 100);
+  EXPECT_DOUBLE_EQ(b.y, 100);
+  EXPECT_TRUE(r->hitTest({119, 109}));
+  EXPECT_FALSE(r->hitTest({99, 105}));
+}
+
+TEST(Transform, OrderInsertToFrontToBackRemove) {
+  auto g = std::make_shared<Group>();
+  auto a = newRect(1, 1), b = newRect(1, 1), c = newRect(1, 1);
+  g->insert(a);
+  g->insert(b);
+  g->insert(0, c);  // c, a, b
+  EXPECT_EQ(g->child(0), c);
+  a->toBack();      // a, c, b
+  EXPECT_EQ(g->child(0), a);
+  a->toFront();     // c, b, a
+  EXPECT_EQ(g->child(2), a);
+  b->removeSelf();
+  EXPECT_EQ(g->numChildren(), 2u);
+  EXPECT_TRUE(b->isRemoved());
+  EXPECT_EQ(b->parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace qv
