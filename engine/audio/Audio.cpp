@@ -17,6 +17,8 @@ namespace qv {
 namespace {
 constexpr double kMinPitch = 0.01;
 constexpr double kMaxPitch = 8.0;
+// Longer sounds are meant to stream; decoding them whole could take any amount of memory.
+constexpr double kMaxWholeMs = 10.0 * 60.0 * 1000.0;
 
 double clampVolume(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); }
 }  // namespace
@@ -64,6 +66,10 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
   std::int64_t frames = file->frames();
   const int rate = file->sampleRate();
   const int channels = file->channels();
+  if (kind == Sound::Kind::Whole && file->durationMs() > kMaxWholeMs) {
+    log_.write("Audio: sound '" + path + "' is too long to load whole; open it as a stream");
+    return nullptr;
+  }
   if (!device_) {
     // Silent: the header's length is all the bookkeeping needs.
     return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);

@@ -43,7 +43,8 @@ void Channel::start(std::shared_ptr<Sound> sound, int loops, OnComplete onComple
   assert(sound && !active());
   sound_ = std::move(sound);
   onComplete_ = std::move(onComplete);
-  plays_ = loops < 0 ? -1 : loops + 1;
+  // A repeat count too large to add one to is as good as forever.
+  plays_ = loops < 0 || loops == std::numeric_limits<int>::max() ? -1 : loops + 1;
   paused_ = false;
   fade_.reset();
   pitch_ = 1.0;

@@ -13,8 +13,13 @@ std::unique_ptr<SoundFile> SoundFile::open(const std::string& path, Log& log) {
     log.write("Audio: cannot open sound '" + path + "': " + sf_strerror(nullptr));
     return nullptr;
   }
-  if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0) {
+  if (info.frames <= 0 || info.channels <= 0) {
     log.write("Audio: sound '" + path + "' holds no audio");
+    sf_close(file);
+    return nullptr;
+  }
+  if (info.samplerate < kMinRate || info.samplerate > kMaxRate) {
+    log.write("Audio: sound '" + path + "' has an unplayable rate of " + std::to_string(info.samplerate) + " Hz");
     sf_close(file);
     return nullptr;
   }

@@ -15,6 +15,10 @@ class Log;
 
 class SoundFile {
  public:
+  // Sample rates outside this range (Hz) are refused as broken files.
+  static constexpr int kMinRate = 1000;
+  static constexpr int kMaxRate = 384000;
+
   // nullptr, with a log line naming the file, when it is missing, not a sound libsndfile
   // knows, or holds no frames.
   static std::unique_ptr<SoundFile> open(const std::string& path, Log& log);

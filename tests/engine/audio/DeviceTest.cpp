@@ -1,5 +1,6 @@
 // Real OpenAL sources, when an output can be opened (ctest runs with OpenAL Soft's null
 // backend, which mixes in real time and plays nothing). Skipped without one.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,8 +30,16 @@ TEST(DeviceTest, SourcesPlayLoopStreamAndEnd) {
   ASSERT_TRUE(tick && music && held);
   EXPECT_NEAR(tick->durationMs(), 120.0, 0.1);
 
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsedMs = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
   std::vector<std::pair<int, bool>> ended;
-  auto record = [&](int ch, bool completed) { ended.emplace_back(ch, completed); };
+  double tickEndedMs = 0.0;
+  auto record = [&](int ch, bool completed) {
+    ended.emplace_back(ch, completed);
+    if (ch == 8) tickEndedMs = elapsedMs();
+  };
   audio.reserveChannels(7);
   const int a = audio.play(tick, {.loops = 1, .onComplete = record});
   const int m = audio.play(music, {.channel = 1, .onComplete = record});
@@ -42,18 +51,15 @@ TEST(DeviceTest, SourcesPlayLoopStreamAndEnd) {
   audio.setPitch(h, 1.5);
   audio.setVolume(0.5);
 
-  const auto start = std::chrono::steady_clock::now();
-  auto elapsedMs = [&] {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  };
   // Wall time here, because the device plays in real time.
   while (ended.size() < 2 && elapsedMs() < 5'000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     audio.update(elapsedMs());
   }
-  ASSERT_EQ(ended.size(), 2u) << "the sound and the stream should both have ended";
-  EXPECT_EQ(ended[0], std::make_pair(a, true)) << "two passes of 120 ms end before 700 ms";
-  EXPECT_EQ(ended[1], std::make_pair(m, true));
+  EXPECT_THAT(ended, ::testing::UnorderedElementsAre(std::make_pair(a, true), std::make_pair(m, true)))
+      << "the sound and the stream should both have ended";
+  // The device cannot play sound faster than real time, so these are safe lower bounds.
+  EXPECT_GE(tickEndedMs, 200.0) << "the repeat of the sound was not played";
   EXPECT_GE(elapsedMs(), 600.0) << "the stream was not played in full";
   EXPECT_EQ(music->streamFrame(), 0);
 

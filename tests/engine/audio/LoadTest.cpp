@@ -60,6 +60,20 @@ TEST_F(LoadTest, AFileWithNoFramesIsRefused) {
   EXPECT_TRUE(log.contains("holds no audio"));
 }
 
+TEST_F(LoadTest, AnUnplayableRateIsRefused) {
+  EXPECT_EQ(audio.loadSound(files.wav("slow.wav", 2'000, 100)), nullptr);
+  EXPECT_TRUE(log.contains("unplayable rate of 100 Hz"));
+}
+
+TEST_F(LoadTest, ALongPieceLoadsOnlyAsAStream) {
+  const auto path = files.wav("long.wav", 601'000, 1000);
+  EXPECT_EQ(audio.loadSound(path), nullptr);
+  EXPECT_TRUE(log.contains("too long to load whole"));
+  auto stream = audio.loadStream(path);
+  ASSERT_TRUE(stream);
+  EXPECT_DOUBLE_EQ(stream->durationMs(), 601'000.0);
+}
+
 TEST_F(LoadTest, AFailedLoadIsTriedAgainNextTime) {
   const auto path = files.missing("later.wav");
   EXPECT_EQ(audio.loadSound(path), nullptr);

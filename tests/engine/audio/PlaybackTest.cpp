@@ -1,4 +1,6 @@
 // Playing, stopping, pausing and looping on the silent device, timed on the game clock.
+#include <limits>
+
 #include "SilentAudioFixture.h"
 
 namespace qv::test {
@@ -33,8 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Loops, LoopEnds,
 TEST_F(PlaybackTest, LoopingForeverNeverEndsUntilStopped) {
   auto s = audio.loadSound(files.wav("tick.wav", 250));
   const int ch = audio.play(s, recorded(0, -1));
+  const int many = audio.play(s, {.loops = std::numeric_limits<int>::max()});
   runTo(60'000);
   EXPECT_TRUE(audio.isChannelPlaying(ch));
+  EXPECT_TRUE(audio.isChannelPlaying(many));
   EXPECT_TRUE(ended.empty());
   audio.stop(ch);
   EXPECT_FALSE(audio.isChannelActive(ch));
