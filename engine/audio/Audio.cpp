@@ -119,8 +119,9 @@ int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
     return 0;
   }
   if (c->active()) stopChannel(*c);
-  c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_);
-  if (options.fadeInMs > 0.0) c->startFade({nowMs_, options.fadeInMs, 0.0, c->volume(), false});
+  std::optional<Fade> fadeIn;
+  if (options.fadeInMs > 0.0) fadeIn = Fade{nowMs_, options.fadeInMs, 0.0, c->volume(), false};
+  c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_, fadeIn);
   return number;
 }
 

@@ -7,6 +7,9 @@
 // has passed on the clock, loops and pauses included, and its callback arrives as it would
 // with sound. Game logic never depends on the hardware.
 //
+// OpenAL's current context belongs to the whole process, so have one Audio with a device at
+// a time (any number without).
+//
 // Time comes from outside: the engine loop calls update(nowMs) once a frame, before timers,
 // with the game clock. Fades, the silent channels' ends and every onComplete callback run from
 // update(), on the game thread.
@@ -97,6 +100,7 @@ class Audio {
   // Per-channel source controls; each play starts at pitch 1 at the origin.
   void setPitch(int channel, double pitch);  // clamped to 0.01..8
   double pitch(int channel) const;
+  // OpenAL places mono sounds only: a stereo sound plays unpanned wherever it is put.
   void setSourcePosition(int channel, const Vec3f& position);
   Vec3f sourcePosition(int channel) const;
   // The factor distance gives a channel's source under the model, in (0, 1].

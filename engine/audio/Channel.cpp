@@ -39,7 +39,7 @@ void Channel::attachSource(std::unique_ptr<AlSource> source, const std::shared_p
 }
 
 void Channel::start(std::shared_ptr<Sound> sound, int loops, OnComplete onComplete,
-                    const DistanceModel& model) {
+                    const DistanceModel& model, const std::optional<Fade>& fadeIn) {
   assert(sound && !active());
   sound_ = std::move(sound);
   onComplete_ = std::move(onComplete);
@@ -57,6 +57,7 @@ void Channel::start(std::shared_ptr<Sound> sound, int loops, OnComplete onComple
   }
 
   onSource_ = source_ && (sound_->isStream() ? sound_->streamFile() != nullptr : sound_->buffer() != nullptr);
+  if (fadeIn) startFade(*fadeIn);
   if (!onSource_) return;
   source_->setPitch(pitch_);
   source_->setPosition(position_);

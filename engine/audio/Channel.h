@@ -38,9 +38,10 @@ class Channel {
   int number() const { return number_; }
 
   // Starts the sound from its beginning (a stream from where it was left). loops: 0 once,
-  // -1 forever, n repeats n more times. The channel must be idle (stop it first).
+  // -1 forever, n repeats n more times; fadeIn, when given, runs from the first sample.
+  // The channel must be idle (stop it first).
   void start(std::shared_ptr<Sound> sound, int loops, OnComplete onComplete,
-             const DistanceModel& model);
+             const DistanceModel& model, const std::optional<Fade>& fadeIn = std::nullopt);
   // Ends playback without a callback; returns the callback owed (with completed = false).
   OnComplete stop();
   void pause();
