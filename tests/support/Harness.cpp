@@ -42,6 +42,7 @@ Harness::~Harness() {
 
 void Harness::startGame(Game* game) {
   game_ = game;
+  runner_.reset();  // first: a runner unhooks itself from the engine when it goes
   runner_ = std::make_unique<ScriptRunner>(*engine_, game);
   if (game) engine_->errors().run([&] { game->start(*engine_); });
 }
@@ -83,6 +84,15 @@ void Harness::up(int id, double x, double y) {
 }
 void Harness::key(const std::string& name) {
   push(static_cast<int>(ScriptCommand::Kind::Key), 0, 0, 0, 0, name);
+}
+
+void Harness::setting(const std::string& key, const std::string& value) {
+  ScriptCommand c;
+  c.kind = ScriptCommand::Kind::Setting;
+  c.timeMs = now();
+  c.text = key;
+  c.value = value;
+  runner_->push(std::move(c));
 }
 
 bool Harness::tapFrame(const std::string& frame) {

@@ -55,6 +55,8 @@ class Harness {
   void move(int id, double x, double y);
   void up(int id, double x, double y);
   void key(const std::string& name);
+  // Hands a settings-store write to the game, as the script's `setting` does.
+  void setting(const std::string& key, const std::string& value);
   // Taps the centre of the front-most visible sprite showing the frame; false when none.
   bool tapFrame(const std::string& frame);
 

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/display/Display.h"
+#include "engine/display/RectShape.h"
+#include "engine/display/Sprite.h"
+#include "engine/runner/DemoGame.h"
+#include "engine/runner/Engine.h"
+#include "engine/runner/Game.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/support/Harness.h"
+
+namespace qv {
+namespace {
+
+using test::Harness;
+
+TEST(Engine, FramePhasesRunInOrder) {
+  Harness h;
+  Engine& e = h.engine();
+  std::vector<std::string> order;
+  auto layer = newRect(1000, 1000);
+  layer->setPosition(160, 240);
+  layer->setTouchHandler([&](TouchEvent&) { order.push_back("input"); return true; });
+  e.stage().insert(layer);
+  e.frameListeners().add([&](double) { order.push_back("frame"); });
+  h.frames(1);  // the listener's first frame; clear what it added
+  order.clear();
+  e.timers().after(0, [&] { order.push_back("timer"); });
+  e.transitions().value([&](double) { order.push_back("transition"); }, 0, 1, {.timeMs = 1});
+  h.down(0, 10, 10);
+  h.frames(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"input", "timer", "transition", "frame"}));
+}
+
+TEST(Engine, AThrowingTimerIsLoggedAndTheNextFramesRun) {
+  Harness h;
+  Engine& e = h.engine();
+  int ticks = 0, frames = 0;
+  e.timers().after(50, [] { throw std::runtime_error("bad timer"); });
+  e.timers().after(50, [&] { ++ticks; }, Timers::kForever);
+  e.frameListeners().add([&](double) { ++frames; });
+  h.advance(500);
+  EXPECT_TRUE(e.log().contains("Handling the unhandled error"));
+  EXPECT_TRUE(e.log().contains("bad timer"));
+  EXPECT_EQ(ticks, 10);
+  EXPECT_EQ(frames, 30);
+}
+
+TEST(Engine, HitStopFreezesTransitionsButNotTimers) {
+  Harness h;
+  Engine& e = h.engine();
+  auto box = newRect(10, 10);
+  e.stage().insert(box);
+  e.transitions().to(box, {.x = 100}, {.timeMs = 1000});
+  h.advance(500);
+  double before = box->x();
+  e.transitions().pauseAll();
+  bool resumed = false;
+  e.timers().after(50, [&] { e.transitions().resumeAll(); resumed = true; });
+  h.advance(33);
+  EXPECT_DOUBLE_EQ(box->x(), before);
+  h.advance(417);            // 950 ms of game time, about 900 of transition time
+  EXPECT_TRUE(resumed);
+  EXPECT_LT(box->x(), 95);
+  h.advance(100);
+  EXPECT_DOUBLE_EQ(box->x(), 100);
+}
+
+struct ShapeCase {
+  int pixelW, pixelH, contentW, contentH;
+};
+
+class EngineGeometry : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(EngineGeometry, StateReportsTheContentArea) {
+  const auto& c = GetParam();
+  Harness h({.pixelWidth = c.pixelW, .pixelHeight = c.pixelH});
+  auto s = h.state();
+  EXPECT_EQ(s["env"]["contentWidth"], c.contentW);
+  EXPECT_EQ(s["env"]["contentHeight"], c.contentH);
+  EXPECT_EQ(s["env"]["pixelWidth"], c.pixelW);
+  EXPECT_DOUBLE_EQ(s["env"]["C"]["x"].get<double>(), c.contentW / 2.0);
+  EXPECT_LE(s["env"]["screenOriginY"].get<double>(), 0.0);
+  EXPECT_TRUE(s["log"].is_array());
+  EXPECT_EQ(s["scene"], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EngineGeometry,
+                         ::testing::Values(ShapeCase{640, 1280, 320, 640},
+                                           ShapeCase{1080, 1920, 320, 569},
+                                           ShapeCase{1536, 2048, 360, 480},
+                                           ShapeCase{640, 960, 320, 480}));
+
+TEST(Harness, TapsReachTheDemoButtonAndStateCarriesTheGamePart) {
+  Harness h;
+  DemoGame demo;
+  h.startGame(&demo);
+  EXPECT_EQ(h.engine().scenes().currentName(), "demo");
+  auto button = h.find("demoButtonFace");
+  ASSERT_TRUE(button);
+  Rect b = button->contentBounds();
+  h.tap(b.x + b.w / 2, b.y + b.h / 2, 100);
+  h.advance(50);
+  EXPECT_EQ(demo.taps(), 0);  // still held
+  h.advance(100);
+  EXPECT_EQ(demo.taps(), 1);
+  EXPECT_EQ(h.state()["demo"]["taps"], 1);
+  h.tap(5, 5);  // nowhere near it
+  h.advance(200);
+  EXPECT_EQ(demo.taps(), 1);
+}
+
+TEST(Harness, FindsSpritesByFrameAndTapsThem) {
+  Harness h;
+  DemoGame demo;
+  h.startGame(&demo);
+  auto front = h.findFrame("demo1");
+  // The installed sheet (when one was generated) has other frame names.
+  if (!front) GTEST_SKIP() << "an installed sheet replaced the drawn one";
+  EXPECT_EQ(front->name, "demoAnimation");  // in front of the still one, on the same frame
+  std::static_pointer_cast<Sprite>(front)->setFrame(3);
+  auto still = h.findFrame("demo1");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->name, "demoStill");
+  still->setVisible(false);
+  EXPECT_FALSE(h.findFrame("demo1"));  // hidden sprites are not found
+  EXPECT_FALSE(h.tapFrame("noSuchFrame"));
+  EXPECT_TRUE(h.tapFrame("demo3"));
+}
+
+TEST(Harness, BackKeyEndsTheDemo) {
+  Harness h;
+  DemoGame demo;
+  h.startGame(&demo);
+  h.key("back");
+  h.frames(1);
+  EXPECT_TRUE(h.engine().quitRequested());
+}
+
+TEST(Harness, ScreenshotHasTheWindowsPixels) {
+  Harness h({.pixelWidth = 320, .pixelHeight = 480});
+  auto path = std::filesystem::temp_directory_path() /
+              ("qv-harness-shot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
+  ASSERT_TRUE(h.shot(path.string()));
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+}
+
+
+class SettingsGame : public Game {
+ public:
+  void start(Engine&) override {}
+  std::string applySetting(const std::string& key, const std::string& value) override {
+    if (key == "locked") return "the store is read-only";
+    written += key + "=" + value + ";";
+    return "";
+  }
+  std::string written;
+};
+
+TEST(Harness, SettingsGoToTheGameAndFailuresAreReported) {
+  Harness h;
+  SettingsGame game;
+  h.startGame(&game);
+  h.setting("sfx", "0");
+  h.frames(1);
+  EXPECT_EQ(game.written, "sfx=0;");
+  EXPECT_EQ(h.error(), "");
+  h.setting("locked", "1");
+  h.frames(1);
+  EXPECT_NE(h.error().find("the store is read-only"), std::string::npos);
+}
+
+TEST(Harness, WithoutAGameASettingIsAnError) {
+  Harness h;
+  h.setting("sfx", "0");
+  h.frames(1);
+  EXPECT_NE(h.error().find("setting failed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
