@@ -1,0 +1,238 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/DocumentsFolder.h"
+
+namespace qv {
+
+bool KeyValueStore::isValidName(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::open(const DocumentsFolder& folder,
+                                                   std::string_view name) {
+  if (!isValidName(name)) {
+    folder.log().write("File error: refused store name \"" + std::string(name) + "\"");
+    return nullptr;
+  }
+  std::string file = std::string(name) + ".store";
+  auto path = folder.pathFor(file);
+  if (!path) return nullptr;
+  std::unique_ptr<KeyValueStore> store(new KeyValueStore(folder, std::string(name), *path));
+  store->load();
+  return store;
+}
+
+KeyValueStore::KeyValueStore(const DocumentsFolder& folder, std::string name,
+                             std::filesystem::path file)
+    : folder_(folder), name_(std::move(name)), file_(std::move(file)) {}
+
+std::filesystem::path KeyValueStore::backupPath() const {
+  std::filesystem::path bak = file_;
+  bak += ".bak";
+  return bak;
+}
+
+std::optional<StoreContents> KeyValueStore::readFile(const std::filesystem::path& path,
+                                                     std::string& error) const {
+  auto text = AtomicFile::read(path, error);
+  if (!text) return std::nullopt;
+  return StoreFile::parse(*text, error);
+}
+
+void KeyValueStore::load() {
+  std::error_code ec;
+  const bool mainExists = std::filesystem::exists(file_, ec);
+  std::string error;
+  if (mainExists) {
+    if (auto contents = readFile(file_, error)) {
+      contents_ = std::move(*contents);
+      fileTrusted_ = true;
+      return;
+    }
+    folder_.log().write("Store " + name_ + ": damaged file (" + error + "), opening the last good save");
+  }
+  // A missing main file next to a backup is a save cut short between its two renames.
+  if (std::filesystem::exists(backupPath(), ec)) {
+    std::string backupError;
+    if (auto contents = readFile(backupPath(), backupError)) {
+      contents_ = std::move(*contents);
+      return;
+    }
+    folder_.log().write("Store " + name_ + ": damaged backup (" + backupError + ")");
+  }
+  if (mainExists) folder_.log().write("Store " + name_ + ": no good save, starting empty");
+}
+
+MaybeStoreValue KeyValueStore::get(std::string_view key) const {
+  auto it = contents_.values.find(std::string(key));
+  if (it == contents_.values.end()) return std::nullopt;
+  return it->second;
+}
+
+double KeyValueStore::getNumber(std::string_view key, double fallback) const {
+  auto v = get(key);
+  return v ? v->numberOr(fallback) : fallback;
+}
+
+std::vector<std::string> KeyValueStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(contents_.values.size());
+  for (const auto& entry : contents_.values) out.push_back(entry.first);
+  return out;
+}
+
+void KeyValueStore::set(std::string_view keyView, MaybeStoreValue value) {
+  std::string key(keyView);
+  if (value && value->isNumber() && !std::isfinite(value->number())) {
+    folder_.log().write("Store " + name_ + ": refused a number that is not finite for " + key);
+    return;
+  }
+  if (value)
+    contents_.values.insert_or_assign(key, *value);
+  else
+    contents_.values.erase(key);
+  if (integrity_) {
+    updateCheck(key);
+  } else {
+    contents_.checks.erase(key);
+    changedUnchecked_.insert(key);
+  }
+}
+
+bool KeyValueStore::setIfNew(std::string_view key, StoreValue value) {
+  if (has(key)) return false;
+  set(key, value);
+  return has(key);
+}
+
+bool KeyValueStore::setIfHigher(std::string_view key, double value) {
+  auto current = get(key);
+  if (current && (!current->isNumber() || current->number() >= value)) return false;
+  set(key, value);
+  return get(key) == MaybeStoreValue(value);
+}
+
+void KeyValueStore::increment(std::string_view key, double amount) {
+  auto current = get(key);
+  if (current && !current->isNumber()) {
+    folder_.log().write("Store " + name_ + ": cannot add to " + std::string(key) + ", it holds true");
+    return;
+  }
+  set(key, (current ? current->number() : 0.0) + amount);
+}
+
+void KeyValueStore::updateCheck(const std::string& key) {
+  auto it = contents_.values.find(key);
+  if (it == contents_.values.end())
+    contents_.checks.erase(key);
+  else
+    contents_.checks.insert_or_assign(key, integrity_->checkValue(name_, key, it->second));
+}
+
+bool KeyValueStore::checkMatches(const StoreContents& contents, const std::string& key) const {
+  auto value = contents.values.find(key);
+  auto check = contents.checks.find(key);
+  return value != contents.values.end() && check != contents.checks.end() &&
+         check->second == integrity_->checkValue(name_, key, value->second);
+}
+
+void KeyValueStore::enableIntegrity(Digest digest, std::string salt) {
+  integrity_.emplace(digest, std::move(salt));
+  contents_.digest = IntegrityCheck::digestName(digest);
+  // Values loaded from the file keep the check values they were saved with (verify compares
+  // them); values the game set since opening are its own and get fresh ones.
+  for (const auto& key : changedUnchecked_) updateCheck(key);
+  changedUnchecked_.clear();
+}
+
+std::vector<std::string> KeyValueStore::verify() {
+  std::set<std::string> failed(contents_.rejectedKeys.begin(), contents_.rejectedKeys.end());
+  contents_.rejectedKeys.clear();
+  if (integrity_) {
+    for (const auto& entry : contents_.values)
+      if (!checkMatches(contents_, entry.first)) failed.insert(entry.first);
+  }
+  if (failed.empty()) return {};
+  // The file on disk holds untrusted values: the next save must not make it the backup.
+  fileTrusted_ = false;
+
+  std::string error;
+  std::optional<StoreContents> backup = readFile(backupPath(), error);
+  std::string names;
+  for (const auto& key : failed) {
+    names += (names.empty() ? "" : ", ") + key;
+    bool restored = false;
+    if (backup) {
+      auto value = backup->values.find(key);
+      bool trusted = value != backup->values.end() && (!integrity_ || checkMatches(*backup, key));
+      if (trusted) {
+        contents_.values.insert_or_assign(key, value->second);
+        restored = true;
+      }
+    }
+    if (!restored) contents_.values.erase(key);
+    if (integrity_) updateCheck(key);
+  }
+  folder_.log().write("Store " + name_ + ": values failed verification: " + names);
+  return {failed.begin(), failed.end()};
+}
+
+bool KeyValueStore::save() {
+  std::string error;
+  if (!folder_.ensureExists(error)) {
+    folder_.log().write("File error: " + error);
+    return false;
+  }
+  const std::string text = StoreFile::encode(name_, contents_);
+  std::error_code ec;
+  const bool hadGoodFile = fileTrusted_ && std::filesystem::exists(file_, ec);
+  if (hadGoodFile) {
+    // The save being replaced becomes the backup; a damaged main file never does.
+    if (std::rename(file_.c_str(), backupPath().c_str()) != 0)
+      folder_.log().write("Store " + name_ + ": cannot keep the backup: " + std::strerror(errno));
+  }
+  if (!AtomicFile::write(file_, text, error)) {
+    folder_.log().write("File error: " + error);
+    return false;
+  }
+  fileTrusted_ = true;
+  if (!hadGoodFile && !std::filesystem::exists(backupPath(), ec)) {
+    // The very first save is also the first good backup.
+    if (!AtomicFile::write(backupPath(), text, error))
+      folder_.log().write("Store " + name_ + ": cannot write the backup: " + error);
+  }
+  return true;
+}
+
+bool KeyValueStore::deleteStore() {
+  contents_.values.clear();
+  contents_.checks.clear();
+  contents_.rejectedKeys.clear();
+  changedUnchecked_.clear();
+  fileTrusted_ = false;
+  std::error_code ec;
+  bool gone = true;
+  for (const auto& path : {file_, backupPath(), AtomicFile::temporaryFor(file_),
+                           AtomicFile::temporaryFor(backupPath())}) {
+    std::filesystem::remove(path, ec);
+    if (std::filesystem::exists(path, ec)) gone = false;
+  }
+  AtomicFile::syncFolder(file_.parent_path());
+  return gone;
+}
+
+}  // namespace qv
