@@ -58,6 +58,10 @@ Display::Display(const DisplayOptions& options, Log& log)
     return;
   }
   rendererToken_ = std::make_shared<int>(0);
+  if (SurfaceHandle px{SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ABGR8888)}) {
+    SDL_FillRect(px.get(), nullptr, 0xffffffff);
+    white_ = std::make_shared<Texture>(SDL_CreateTextureFromSurface(renderer_.get(), px.get()), rendererToken_);
+  }
   int w = 0, h = 0;
   pixelSize(w, h);
   area_ = ContentArea::compute(w, h);
@@ -68,6 +72,7 @@ Display::~Display() {
   // Everything that holds textures lets go while the renderer still exists.
   sheets_.clear();
   stage_.reset();
+  white_.reset();
   rendererToken_.reset();
   renderer_.reset();
   window_.reset();
@@ -147,6 +152,7 @@ void Display::render() {
   pixelSize(w, h);
   {
     RenderContext ctx(r, rendererToken_, *fonts_, stats_, area_.scale, w, h);
+    ctx.setWhiteTexture(white_ ? white_->get() : nullptr);
     if (stage_->wouldDraw())
       stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
                    static_cast<float>(stage_->alpha()));
@@ -173,6 +179,7 @@ std::shared_ptr<Texture> Display::renderToTexture(int w, int h, const Color& cle
   RenderStats stats;
   {
     RenderContext ctx(r, rendererToken_, *fonts_, stats, area_.scale, w, h);
+    ctx.setWhiteTexture(white_ ? white_->get() : nullptr);
     draw(ctx);
   }
   SDL_SetRenderTarget(r, previous);

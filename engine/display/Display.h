@@ -109,6 +109,7 @@ class Display {
   WindowHandle window_;
   RendererHandle renderer_;
   std::shared_ptr<void> rendererToken_;  // expires before the renderer goes
+  std::shared_ptr<Texture> white_;  // 1x1 white, see RenderContext::setWhiteTexture
   std::shared_ptr<FontCache> fonts_;
   ContentArea area_;
   std::shared_ptr<Group> stage_;

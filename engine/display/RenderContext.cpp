@@ -40,11 +40,17 @@ SDL_BlendMode premultipliedBlendMode() {
 void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* verts,
                                  int numVerts, const int* indices, int numIndices) {
   if (numVerts <= 0 || numIndices <= 0) return;
+  if (!texture && blend != SDL_BLENDMODE_BLEND && white_) texture = white_;
   if (!verts_.empty() && (texture != batchTexture_ || blend != batchBlend_)) flush();
   batchTexture_ = texture;
   batchBlend_ = blend;
   const int base = static_cast<int>(verts_.size());
   verts_.insert(verts_.end(), verts, verts + numVerts);
+  if (blend != SDL_BLENDMODE_BLEND) {
+    // SDL turns axis-aligned quads into plain rectangle copies, which lose any blend mode but
+    // normal on the software renderer; a shift of a thousandth of a pixel keeps them triangles.
+    verts_[base].position.x += 0.001f;
+  }
   for (int i = 0; i < numIndices; ++i) indices_.push_back(base + indices[i]);
 }
 

@@ -35,6 +35,12 @@ class RenderContext {
   RenderContext(const RenderContext&) = delete;
   RenderContext& operator=(const RenderContext&) = delete;
 
+  // A 1x1 white texture of this renderer, not owned. Plain-colour geometry with a blend mode
+  // other than normal is drawn through it, because the software renderer drops the mode of
+  // untextured rectangles.
+  void setWhiteTexture(SDL_Texture* t) { white_ = t; }
+  SDL_Texture* whiteTexture() const { return white_; }
+
   SDL_Renderer* renderer() const { return renderer_; }
   const std::shared_ptr<void>& rendererToken() const { return token_; }
   FontCache& fonts() const { return fonts_; }
@@ -71,6 +77,7 @@ class RenderContext {
   RenderStats& stats_;
   double pixelScale_;
   int targetW_, targetH_;
+  SDL_Texture* white_ = nullptr;
   SDL_Texture* batchTexture_ = nullptr;
   SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
   std::vector<SDL_Vertex> verts_;

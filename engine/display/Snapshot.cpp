@@ -39,6 +39,7 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
   {
     RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                         ctx.pixelScale(), tw, th);
+    inner.setWhiteTexture(ctx.whiteTexture());
     const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) *
                             Affine::scale(ctx.pixelScale(), ctx.pixelScale()) *
                             group_->localTransform();

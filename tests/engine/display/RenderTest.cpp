@@ -1,0 +1,403 @@
+// Draws into a small offscreen window with each renderer and checks the pixels.
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/display/CircleShape.h"
+#include "engine/display/Display.h"
+#include "engine/display/FontCache.h"
+#include "engine/display/ImageSheet.h"
+#include "engine/display/LineShape.h"
+#include "engine/display/RectShape.h"
+#include "engine/display/Snapshot.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Text.h"
+#include "tests/engine/display/DisplayTestSupport.h"
+
+namespace qv {
+namespace {
+
+using testing::pixelAt;
+using testing::Rgba;
+using testing::ScratchDir;
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+
+bool isColor(Rgba p, int r, int g, int b, int tolerance = 8) {
+  return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+std::string describe(Rgba p) {
+  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
+         std::to_string(p.a) + ")";
+}
+
+class Render : public ::testing::TestWithParam<RendererKind> {
+ protected:
+  void SetUp() override { open(320, 480); }
+
+  void open(int w, int h) {
+    display.reset();
+    DisplayOptions o;
+    o.pixelWidth = w;
+    o.pixelHeight = h;
+    o.headless = true;
+    o.renderer = GetParam();
+    o.assetRoot = scratch.path().string();
+    display = std::make_unique<Display>(o, log);
+    if (!display->ok() && GetParam() == RendererKind::OpenGL)
+      GTEST_SKIP() << "no OpenGL renderer here";
+    ASSERT_TRUE(display->ok());
+    ASSERT_EQ(display->rendererName() == "software", GetParam() == RendererKind::Software);
+  }
+
+  // Renders a frame and reads the window's pixels back.
+  SurfaceHandle frame() {
+    display->render();
+    auto s = display->windowPixels();
+    EXPECT_TRUE(s);
+    return s;
+  }
+
+  std::shared_ptr<RectShape> rect(double x, double y, double w, double h, Color c) {
+    auto r = newRect(w, h);
+    r->setPosition(x, y);
+    r->setFillColor(c);
+    display->stage().insert(r);
+    return r;
+  }
+
+  // A 2-frame sheet: a white 20x20 frame and a blue 10x10 one, as sheet.png and sheet@2x.png.
+  std::shared_ptr<ImageSheet> whiteBlueSheet() {
+    using testing::ColoredBox;
+    testing::writePng(scratch.file("sheet.png"), 30, 20,
+                      {{0, 0, 20, 20, {255, 255, 255, 255}}, {20, 0, 10, 10, {0, 0, 255, 255}}});
+    testing::writePng(scratch.file("sheet@2x.png"), 60, 40,
+                      {{0, 0, 40, 40, {255, 255, 255, 255}}, {40, 0, 20, 20, {0, 255, 0, 255}}});
+    SheetDescription d;
+    d.sheetContentWidth = 30;
+    d.sheetContentHeight = 20;
+    d.frames = {{0, 0, 20, 20}, {20, 0, 10, 10}};
+    d.frameIndex = {{"white", 1}, {"blue", 2}};
+    return display->loadImageSheet("sheet.png", d);
+  }
+
+  ScratchDir scratch;
+  Log log;
+  std::unique_ptr<Display> display;
+};
+
+TEST_P(Render, RectIsWhereItShouldBe) {
+  rect(100, 100, 100, 50, kRed);  // spans x 50..150, y 75..125
+  auto s = frame();
+  struct { int x, y; bool red; } probes[] = {{55, 80, true}, {145, 120, true}, {100, 100, true},
+                                             {45, 80, false}, {155, 120, false}, {100, 70, false},
+                                             {100, 130, false}};
+  for (auto p : probes) {
+    Rgba c = pixelAt(s.get(), p.x, p.y);
+    EXPECT_EQ(isColor(c, 255, 0, 0), p.red) << p.x << "," << p.y << " " << describe(c);
+    if (!p.red) {
+      EXPECT_TRUE(isColor(c, 255, 255, 255)) << describe(c);  // the white background
+    }
+  }
+}
+
+TEST_P(Render, RotationTurnsClockwiseInsideGroups) {
+  auto g = std::make_shared<Group>();
+  g->setPosition(160, 240);
+  g->setRotation(45);
+  display->stage().insert(g);
+  auto bar = newRect(100, 10);
+  bar->setAnchor(0, 0.5);  // from the group's origin towards its +x
+  bar->setFillColor(kRed);
+  bar->setRotation(45);    // 90 in all: the bar points straight down
+  g->insert(bar);
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 160, 300), 255, 0, 0)) << describe(pixelAt(s.get(), 160, 300));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 160, 180), 255, 255, 255));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 220, 240), 255, 255, 255));
+}
+
+TEST_P(Render, SpriteTintOpacityAndAdditiveBlend) {
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  auto tinted = newSprite(sheet, "white");
+  tinted->setPosition(50, 50);
+  tinted->setTint(kRed);
+  auto faded = newSprite(sheet, "white");
+  faded->setPosition(100, 50);
+  faded->setTint(0, 0, 0);
+  faded->setAlpha(0.5);
+  display->stage().insert(tinted);
+  display->stage().insert(faded);
+  rect(200, 50, 20, 20, {0.5f, 0.5f, 0.5f, 1});
+  auto flash = rect(200, 50, 20, 20, {0.5f, 0, 0, 1});
+  flash->setBlendMode(BlendMode::Add);
+  rect(250, 50, 20, 20, {0.5f, 0.5f, 0.5f, 1});
+  auto glow = newSprite(sheet, "white");
+  glow->setPosition(250, 50);
+  glow->setTint(0, 0, 0.5f);
+  glow->setBlendMode(BlendMode::Add);
+  display->stage().insert(glow);
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 50, 50), 255, 0, 0)) << describe(pixelAt(s.get(), 50, 50));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 100, 50), 128, 128, 128)) << describe(pixelAt(s.get(), 100, 50));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 50), 255, 128, 128)) << describe(pixelAt(s.get(), 200, 50));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 250, 50), 128, 128, 255)) << describe(pixelAt(s.get(), 250, 50));
+  // Outside the 20x20 frame nothing of the sheet shows.
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 50, 62), 255, 255, 255));
+}
+
+TEST_P(Render, VerticalGradientRunsTopToBottom) {
+  auto r = rect(160, 240, 320, 480, kRed);
+  r->setGradient(kRed, kBlue);
+  auto s = frame();
+  Rgba top = pixelAt(s.get(), 160, 2), mid = pixelAt(s.get(), 160, 240), bottom = pixelAt(s.get(), 160, 477);
+  EXPECT_GT(top.r, 240);
+  EXPECT_LT(top.b, 15);
+  EXPECT_GT(bottom.b, 240);
+  EXPECT_LT(bottom.r, 15);
+  EXPECT_NEAR(mid.r, 128, 12) << describe(mid);
+  EXPECT_NEAR(mid.b, 128, 12) << describe(mid);
+}
+
+TEST_P(Render, CirclesAndLinesFillTheirShapes) {
+  auto c = newCircle(20);
+  c->setPosition(80, 80);
+  c->setFillColor(kBlue);
+  display->stage().insert(c);
+  auto l = newLine(10, 200, 300, 200);
+  l->setWidth(6);
+  l->setTint(kRed);
+  display->stage().insert(l);
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 80, 80), 0, 0, 255));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 80, 98), 0, 0, 255));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 96, 96), 255, 255, 255));  // outside the round edge
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 150, 200), 255, 0, 0));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 150, 206), 255, 255, 255));
+}
+
+TEST_P(Render, TextDrawsAndIsCachedUntilItChanges) {
+  auto t = display->newText({"HELLO", "NoSuchFont", 40, 0, TextAlign::Left, {0, 0, 0, 1}});
+  t->setPosition(160, 240);
+  display->stage().insert(t);
+  EXPECT_GT(t->width(), 40);  // measured before the first draw
+  EXPECT_TRUE(log.contains("NoSuchFont"));  // the fallback font was logged
+  auto count = [&](SDL_Surface* s) {
+    int dark = 0;
+    for (int y = 200; y < 280; ++y)
+      for (int x = 0; x < 320; ++x) dark += pixelAt(s, x, y).r < 100;
+    return dark;
+  };
+  const int before = count(frame().get());
+  EXPECT_GT(before, 100);
+  const int rasters = t->rasterCount();
+  t->setTint(kRed);
+  t->setPosition(150, 240);
+  frame();
+  frame();
+  EXPECT_EQ(t->rasterCount(), rasters);  // colour and place need no new raster
+  t->setText("HELLO");
+  frame();
+  EXPECT_EQ(t->rasterCount(), rasters);
+  t->setText("HI");
+  frame();
+  EXPECT_EQ(t->rasterCount(), rasters + 1);
+}
+
+TEST_P(Render, WrappedTextStaysInsideItsWidth) {
+  auto t = display->newText({"one two three four five six seven", "", 20, 100, TextAlign::Center, {0, 0, 0, 1}});
+  t->setPosition(160, 240);
+  display->stage().insert(t);
+  EXPECT_DOUBLE_EQ(t->width(), 100);
+  EXPECT_GT(t->height(), 40);  // several lines
+  auto s = frame();
+  for (int y = 0; y < 480; ++y) {
+    ASSERT_GT(pixelAt(s.get(), 105, y).r, 200) << y;  // nothing left of 110
+    ASSERT_GT(pixelAt(s.get(), 215, y).r, 200) << y;  // nothing right of 210
+  }
+}
+
+TEST_P(Render, CullsWhatCannotShow) {
+  for (int i = 0; i < 10; ++i) rect(20 + i * 25, 50, 10, 10, kRed);
+  for (int i = 0; i < 5; ++i) rect(-100 - i * 30, 50, 10, 10, kRed);    // left of the screen
+  rect(160, 900, 10, 10, kRed);                                           // below it
+  for (int i = 0; i < 3; ++i) rect(100, 300, 10, 10, kRed)->setVisible(false);
+  rect(100, 300, 10, 10, kRed)->setAlpha(0);
+  rect(100, 300, 10, 10, {1, 0, 0, 0});                                   // clear tint
+  auto hidden = std::make_shared<Group>();
+  hidden->setVisible(false);
+  hidden->insert(newRect(10, 10));
+  display->stage().insert(hidden);
+  display->render();
+  EXPECT_EQ(display->lastFrameStats().objectsDrawn, 10);
+  EXPECT_EQ(display->lastFrameStats().culled, 6);
+  // A rect half off the edge is still drawn.
+  rect(-4, 50, 10, 10, kRed);
+  display->render();
+  EXPECT_EQ(display->lastFrameStats().objectsDrawn, 11);
+}
+
+TEST_P(Render, SpritesOfOneSheetShareOneTextureAndBatch) {
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(display->loadImageSheet("sheet.png"), sheet);  // cached: no second load
+  EXPECT_EQ(display->textureLoads(), 1);
+  for (int i = 0; i < 50; ++i) {
+    auto s = newSprite(sheet, i % 2 ? "white" : "blue");
+    s->setPosition(10 + i * 6, 100 + i);
+    s->setRotation(i * 7);
+    s->setTint(1, 0.5f, 0.5f);
+    display->stage().insert(s);
+  }
+  display->render();
+  EXPECT_EQ(display->lastFrameStats().objectsDrawn, 50);
+  EXPECT_EQ(display->lastFrameStats().batches, 1);
+}
+
+TEST_P(Render, DoubleDensityLoadsTheAt2xImageWithOneXFrames) {
+  open(640, 960);  // 2 pixels per unit
+  ASSERT_EQ(display->area().imageScale, 2);
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_NE(sheet->loadedPath().find("sheet@2x.png"), std::string::npos);
+  auto s = newSprite(sheet, "blue");  // green in the @2x image
+  s->setPosition(100, 100);
+  EXPECT_DOUBLE_EQ(s->localBounds().w, 10);  // content units, whatever the image
+  display->stage().insert(s);
+  auto px = frame();
+  // 10 units at 2 px each: window pixels 190..210.
+  EXPECT_TRUE(isColor(pixelAt(px.get(), 192, 192), 0, 255, 0)) << describe(pixelAt(px.get(), 192, 192));
+  EXPECT_TRUE(isColor(pixelAt(px.get(), 208, 208), 0, 255, 0));
+  EXPECT_TRUE(isColor(pixelAt(px.get(), 212, 200), 255, 255, 255));
+}
+
+TEST_P(Render, MissingImageIsLoggedAndAnswersNull) {
+  SheetDescription d;
+  d.sheetContentWidth = d.sheetContentHeight = 4;
+  d.frames = {{0, 0, 4, 4}};
+  EXPECT_FALSE(display->loadImageSheet("nothing/here.png", d));
+  EXPECT_TRUE(log.contains("nothing/here.png"));
+  EXPECT_FALSE(display->loadImageSheet("nothing/here.png"));  // no description either
+}
+
+TEST_P(Render, SnapshotIsFrozenUntilInvalidated) {
+  auto snap = newSnapshot(100, 100);
+  snap->setPosition(160, 240);
+  display->stage().insert(snap);
+  auto inside = newRect(40, 40);
+  inside->setFillColor(kRed);
+  snap->group().insert(inside);  // at the container's centre
+  EXPECT_TRUE(isColor(pixelAt(frame().get(), 160, 240), 255, 0, 0));
+  inside->setFillColor(kBlue);
+  EXPECT_TRUE(isColor(pixelAt(frame().get(), 160, 240), 255, 0, 0));  // still the old picture
+  const int redraws = snap->redrawCount();
+  snap->invalidate();
+  EXPECT_TRUE(isColor(pixelAt(frame().get(), 160, 240), 0, 0, 255));
+  EXPECT_EQ(snap->redrawCount(), redraws + 1);
+  snap->setInvalidateEveryFrame(true);
+  inside->setPosition(30, 0);  // now centred at 190
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 190, 240), 0, 0, 255));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 160, 240), 255, 255, 255));
+  // Content outside the container's box is cut off.
+  inside->setPosition(60, 0);
+  s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 225, 240), 255, 255, 255));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 205, 240), 0, 0, 255));
+}
+
+TEST_P(Render, CaptureScreenKeepsAStill) {
+  rect(100, 100, 40, 40, kRed);
+  display->render();
+  auto still = display->captureScreen();
+  ASSERT_TRUE(still);
+  EXPECT_NEAR(still->localBounds().w, display->area().visibleWidth, 1e-9);
+  while (display->stage().numChildren()) display->stage().child(0)->removeSelf();
+  display->stage().insert(still);
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 100, 100), 255, 0, 0));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 255, 255, 255));
+}
+
+TEST_P(Render, SaveObjectPngAndJpgRoundTrip) {
+  auto g = std::make_shared<Group>();
+  g->setPosition(50, 50);
+  display->stage().insert(g);
+  auto solid = newRect(40, 20);
+  solid->setAnchor(0, 0);
+  solid->setFillColor(kRed);
+  auto soft = newRect(40, 20);
+  soft->setAnchor(0, 0);
+  soft->setPosition(0, 20);
+  soft->setFillColor({0, 0, 1, 0.5f});
+  g->insert(solid);
+  g->insert(soft);
+  const std::string png = scratch.file("group.png"), jpg = scratch.file("share.JPG");
+  ASSERT_TRUE(display->saveObject(*g, png));
+  ASSERT_TRUE(display->saveObject(*g, jpg));
+  SurfaceHandle a(IMG_Load(png.c_str()));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->w, 40);
+  EXPECT_EQ(a->h, 40);
+  SurfaceHandle a32(SDL_ConvertSurfaceFormat(a.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+  Rgba top = pixelAt(a32.get(), 20, 10), low = pixelAt(a32.get(), 20, 30);
+  EXPECT_TRUE(isColor(top, 255, 0, 0)) << describe(top);
+  EXPECT_EQ(top.a, 255);
+  EXPECT_NEAR(low.a, 128, 3);
+  EXPECT_TRUE(isColor(low, 0, 0, 255, 12)) << describe(low);  // full blue, opacity kept apart
+  SurfaceHandle b(IMG_Load(jpg.c_str()));
+  ASSERT_TRUE(b);
+  SurfaceHandle b32(SDL_ConvertSurfaceFormat(b.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+  EXPECT_TRUE(isColor(pixelAt(b32.get(), 20, 10), 255, 0, 0, 24));
+  EXPECT_TRUE(isColor(pixelAt(b32.get(), 20, 30), 128, 128, 255, 24));  // on white
+  // No temporary file is left behind.
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(scratch.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);
+}
+
+TEST_P(Render, SaveFailuresAnswerFalseAndLeaveNoFile) {
+  auto r = rect(50, 50, 10, 10, kRed);
+  EXPECT_FALSE(display->saveObject(*r, scratch.file("picture.bmp")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("picture.bmp")));
+  EXPECT_FALSE(display->saveObject(*r, scratch.file("no/such/folder/p.png")));
+  auto empty = std::make_shared<Group>();
+  EXPECT_FALSE(display->saveObject(*empty, scratch.file("empty.png")));
+  // An existing file survives a failed save of the same name.
+  ASSERT_TRUE(display->saveObject(*r, scratch.file("keep.png")));
+  const auto size = std::filesystem::file_size(scratch.file("keep.png"));
+  EXPECT_FALSE(display->saveObject(*empty, scratch.file("keep.png")));
+  EXPECT_EQ(std::filesystem::file_size(scratch.file("keep.png")), size);
+}
+
+TEST_P(Render, SaveWindowAndResize) {
+  rect(160, 240, 20, 20, kRed);
+  ASSERT_TRUE(display->saveWindow(scratch.file("shot.png")));
+  SurfaceHandle shot(IMG_Load(scratch.file("shot.png").c_str()));
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->w, 320);
+  EXPECT_EQ(shot->h, 480);
+  display->resize(640, 1280);
+  EXPECT_EQ(display->area().width, 320);
+  EXPECT_EQ(display->area().height, 640);
+  EXPECT_DOUBLE_EQ(display->area().scale, 2.0);
+  auto s = frame();
+  ASSERT_EQ(s->w, 640);
+  ASSERT_EQ(s->h, 1280);
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 480), 255, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, Render,
+                         ::testing::Values(RendererKind::Software, RendererKind::OpenGL),
+                         [](const auto& info) {
+                           return info.param == RendererKind::Software ? "Software" : "OpenGL";
+                         });
+
+}  // namespace
+}  // namespace qv
