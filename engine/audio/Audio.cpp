@@ -78,7 +78,9 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
     return std::make_shared<Sound>(path, kind, frames, rate, channels, std::move(file), nullptr);
 
   std::vector<std::int16_t> samples;
-  samples.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  // The header's length is a hint only: a broken file may claim far more than it holds.
+  samples.reserve(std::min<std::size_t>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels),
+                                        std::size_t{1} << 22));
   std::size_t got = 0;
   while (std::size_t n = file->read(65536, samples)) got += n;
   if (got == 0) {

@@ -62,7 +62,7 @@ TEST_F(StreamTest, AStreamPlaysOnOneChannelAtATime) {
   ASSERT_EQ(audio.play(birds, {.loops = -1}), 1);
   EXPECT_EQ(audio.play(birds), 0);
   EXPECT_TRUE(log.contains("already plays on channel 1"));
-  // Starting it again on its own channel is a restart, not a clash.
+  // Playing it again on its own channel is no clash: it carries on there.
   EXPECT_EQ(audio.play(birds, {.channel = 1}), 1);
 }
 
