@@ -1,0 +1,83 @@
+#pragma once
+// The game's long-lived modules, and the engine they run on. A module reaches the others
+// through the App it was given, never through globals, so a test makes a fresh App and gets a
+// fresh game. Members are declared in start-up order; they live as long as the App.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Timers.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/runner/Engine.h"
+#include "engine/storage/DocumentsFolder.h"
+#include "game/app/Env.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/ICloud.h"
+#include "game/state/PlayerData.h"
+
+namespace quorvel {
+
+struct AppConfig {
+  std::string shareDir;      // generated assets: sprites/, sounds/, data/, fonts/
+  std::string documentsDir;  // the player's documents folder
+  GameSettings::Config settings{QV_SETTINGS_KEY, QV_SETTINGS_URL, QV_LIVE_BUILD != 0};
+  std::string storeSalt = QV_STORE_SALT;
+};
+
+struct App {
+  App(qv::Engine& engine, AppConfig config);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The one log writer of the game: writes only while the `logging` switch is set.
+  void print(std::string_view line);
+
+  // The sequence list that ships with the game (data/sequences.json), or an empty list.
+  const nlohmann::json& builtInSequences();
+
+  // The sound module's entry points used by the shell.
+  void loadSounds();
+  void playSound(const std::string& name, int channel);
+  // The colour scheme of this creation; choosing it saves the settings store.
+  void chooseColorScheme(const std::string& name);
+
+  qv::Engine& engine;
+  AppConfig config;
+  qv::DocumentsFolder documents;
+  Env env;
+  PlayerData playerData;
+  SpriteManager spriteManager;
+  GameVars gameVars;
+  GameSettings gameSettings;
+  ICloud iCloud;
+  Objects objects;
+
+  // The character in play: null before the first placement and after teardown; dead from its
+  // death until the next placement.
+  std::shared_ptr<qv::DisplayObject> objectInPlay;
+  bool objectInPlayDead = false;
+
+  // The overlays on screen, by module name ("homeMenu", "gameOver" ...), held weakly: a
+  // screen that is removed drops out by itself.
+  void screenOpened(const std::string& name, const std::shared_ptr<qv::DisplayObject>& group);
+  std::vector<std::string> openScreens() const;
+
+  // Android: the pending re-apply of full-screen mode after a volume press, and how often it
+  // was applied (read by tests).
+  qv::Timers::Id immersiveTimer = 0;
+  int immersiveApplied = 0;
+
+ private:
+  std::unique_ptr<nlohmann::json> builtInSequences_;
+  std::vector<std::pair<std::string, std::weak_ptr<qv::DisplayObject>>> screens_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,153 @@
+#include "game/app/QuorvelGame.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display/DisplayObject.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/ReloadScene.h"
+#include "game/app/SplashScene.h"
+#include "game/app/Startup.h"
+#include "game/gameplay/Gameplay.h"
+
+namespace quorvel {
+
+using nlohmann::json;
+
+void QuorvelGame::start(qv::Engine& engine) {
+  app_ = std::make_unique<App>(engine, config_);
+  App& app = *app_;
+  auto& scenes = engine.scenes();
+  scenes.registerScene("splash", [&app] { return std::make_unique<SplashScene>(app); });
+  scenes.registerScene("reload", [&app] { return std::make_unique<ReloadScene>(app); });
+  scenes.registerScene("gameplay", [&app] { return std::make_unique<Gameplay>(app); });
+  startUp(app);
+}
+
+void QuorvelGame::stop(qv::Engine& engine) {
+  engine.scenes().removeAll();
+  app_.reset();
+}
+
+namespace {
+
+json storeJson(qv::KeyValueStore& store) {
+  json out = json::object();
+  for (const auto& key : store.keys()) {
+    auto v = store.get(key);
+    if (!v) continue;
+    if (v->isTrue()) out[key] = true;
+    else if (std::floor(v->number()) == v->number() && std::abs(v->number()) < 9e15)
+      out[key] = static_cast<long long>(v->number());
+    else out[key] = v->number();
+  }
+  return out;
+}
+
+json gameVarsJson(const GameVars& g) {
+  json j = {{"score", g.score},
+            {"skillScore", g.skillScore},
+            {"gameActive", g.gameActive},
+            {"physicsPause", g.physicsPause},
+            {"playerSize", g.playerSize},
+            {"unlockCharacters", g.unlockCharacters},
+            {"selectedCharacter", g.selectedCharacter},
+            {"playerSkill", g.playerSkill},
+            {"pickupsOnScreen", g.pickupsOnScreen},
+            {"firstPlay", g.firstPlay},
+            {"mysteryCount", g.mysteryCount}};
+  json planes = json::array();
+  for (const auto& p : g.planes) planes.push_back({{"x", p.x}, {"y", p.y}});
+  j["planes"] = planes;
+  if (g.sessionStartTime) {
+    j["sessionStartTime"] = *g.sessionStartTime;
+    j["sessionPlays"] = g.sessionPlays;
+    j["nextFreeCharacterPlay"] = g.nextFreeCharacterPlay;
+  }
+  j["freeMulpable"] = g.freeMulpable;
+  j["deathPoints"] = g.deathPoints;
+  j["hasAllCharacters"] = g.hasAllCharacters;
+  j["hardMode"] = g.hardMode;
+  for (auto [k, v] : {std::pair<const char*, int>{"lasersSurvived", g.lasersSurvived},
+                      {"dodgeAnvils", g.dodgeAnvils}, {"dodgeBombs", g.dodgeBombs},
+                      {"dodgeRockets", g.dodgeRockets}, {"goldStars", g.goldStars},
+                      {"skimBlades", g.skimBlades}})
+    j[k] = v;
+  if (g.selectingFirstCharacter) j["selectingFirstCharacter"] = *g.selectingFirstCharacter;
+  if (!g.colorScheme.empty()) j["colorScheme"] = g.colorScheme;
+  if (!g.colorSchemeUI.empty()) j["colorSchemeUI"] = g.colorSchemeUI;
+  return j;
+}
+
+json envJson(const Env& env) {
+  const RuntimeSwitches& s = env.gameSettings;
+  json sw = {{"audio", s.audio},       {"sfx", s.sfx},
+             {"vibration", s.vibration}, {"flashes", s.flashes},
+             {"logging", s.logging},   {"disableAudio", s.disableAudio},
+             {"disableSFX", s.disableSFX}, {"allBlood", s.allBlood},
+             {"xmas", s.xmas},         {"characterUnlocked", s.characterUnlocked},
+             {"allCharatersUnlocked", s.allCharatersUnlocked}, {"notEnglish", s.notEnglish}};
+  sw["skipIntro"] = s.skipIntro.empty() ? json(false) : json(s.skipIntro);
+  const PlatformFlags& p = env.Platform;
+  return {{"gameSettings", sw},
+          {"Platform",
+           {{"iOS", p.iOS}, {"android", p.android}, {"iPad", p.iPad}, {"simulator", p.simulator},
+            {"desktop", p.desktop}, {"liveBuild", p.liveBuild}}},
+          {"font", {{"bold", env.font.bold}, {"light", env.font.light}, {"reserve", env.font.reserve}}},
+          {"game", {{"name", env.game.name}, {"version", env.game.version}}},
+          {"backButtonFunction", static_cast<bool>(env.backButtonFunction)}};
+}
+
+}  // namespace
+
+void QuorvelGame::addState(json& state) {
+  if (!app_) return;
+  App& app = *app_;
+  state["gameVars"] = gameVarsJson(app.gameVars);
+  if (app.playerData.ready()) {
+    state["settings"] = storeJson(app.playerData.settings());
+    state["achievements"] = storeJson(app.playerData.achievements());
+  }
+  state["settingsVersion"] = app.gameSettings.settingsVersion();
+  json& env = state["env"];
+  if (!env.is_object()) env = json::object();
+  for (auto& [k, v] : envJson(app.env).items()) env[k] = v;
+  json obj = nullptr;
+  if (app.objectInPlay && !app.objectInPlay->isRemoved()) {
+    auto& o = *app.objectInPlay;
+    obj = {{"x", o.x()}, {"y", o.y()}, {"rotation", o.rotation()}, {"vx", 0.0}, {"vy", 0.0}};
+    if (auto* body = app.engine.physics().bodyOf(o)) {
+      auto v = body->linearVelocity();
+      obj["vx"] = v.x;
+      obj["vy"] = v.y;
+    }
+  }
+  state["objectInPlay"] = obj;
+  json screens = json::array();
+  for (const auto& s : app.openScreens()) screens.push_back(s);
+  state["screens"] = screens;
+}
+
+std::string QuorvelGame::applySetting(const std::string& key, const std::string& value) {
+  if (!app_ || !app_->playerData.ready()) return "the settings store is not open";
+  auto& store = app_->playerData.settings();
+  if (key.empty()) return "a setting needs a key";
+  if (value == "nil" || value == "none") {
+    store.set(key, std::nullopt);
+  } else if (value == "true") {
+    store.set(key, qv::StoreValue::yes());
+  } else {
+    char* end = nullptr;
+    double d = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || *end != '\0' || !std::isfinite(d))
+      return "a setting's value is a number, true or nil, not \"" + value + "\"";
+    store.set(key, d);
+  }
+  return store.save() ? "" : "the settings store could not be saved";
+}
+
+}  // namespace quorvel

@@ -1,0 +1,29 @@
+#pragma once
+// The game as the runner runs it: makes the App, registers the scenes, runs the start-up
+// sequence, and answers the runner's state and setting requests.
+
+#include <memory>
+#include <string>
+
+#include "engine/runner/Game.h"
+#include "game/app/App.h"
+
+namespace quorvel {
+
+class QuorvelGame : public qv::Game {
+ public:
+  explicit QuorvelGame(AppConfig config) : config_(std::move(config)) {}
+
+  void start(qv::Engine& engine) override;
+  void addState(nlohmann::json& state) override;
+  std::string applySetting(const std::string& key, const std::string& value) override;
+  void stop(qv::Engine& engine) override;
+
+  App* app() { return app_.get(); }
+
+ private:
+  AppConfig config_;
+  std::unique_ptr<App> app_;
+};
+
+}  // namespace quorvel

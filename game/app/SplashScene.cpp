@@ -1,0 +1,67 @@
+#include "game/app/SplashScene.h"
+
+#include "engine/display/Display.h"
+#include "engine/display/ImageSheet.h"
+#include "engine/display/RectShape.h"
+#include "engine/display/Sprite.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/App.h"
+
+namespace quorvel {
+
+void SplashScene::create(qv::Group& view) {
+  Env& env = app_.env;
+  if (!env.gameSettings.skipIntro.empty()) {
+    app_.engine.scenes().gotoScene(env.gameSettings.skipIntro);
+    return;
+  }
+  auto back = qv::newRect(env.W, env.H * 2);
+  back->setPosition(env.C.x, env.C.y);
+  back->setFillColor(0.9058823529411765f, 0.9098039215686274f, 0.9098039215686274f);
+  back->name = "splashBackground";
+  view.insert(back);
+
+  sheet_ = app_.engine.display().loadImageSheet(app_.config.shareDir +
+                                                "/sprites/splash/kestrowSplash.png");
+  if (sheet_) {
+    qv::AnimationOptions bark;
+    bark.timeMs = 300;
+    bark.loopCount = 1;
+    for (int i = 1; i <= 8; ++i) bark.frames.push_back(sheet_->frameIndex(std::to_string(i)).value_or(i));
+    bark_ = qv::newAnimation(sheet_, bark);
+    bark_->setPosition(env.C.x, env.C.y);
+    bark_->setFrame(8);
+    bark_->name = "splashLogo";
+    view.insert(bark_);
+  } else {
+    app_.print("NO SPRITE FOR splash");
+  }
+
+  app_.loadSounds();
+
+  auto self = view.shared_from_this();
+  auto& timers = app_.engine.timers();
+  timers.after(self, kStillMs, [this, self] {
+    auto& t = app_.engine.timers();
+    // The next frame elsewhere; on Android 400 ms later, so the bark comes before the picture.
+    t.after(self, app_.env.Platform.android ? kAndroidShiftMs : 1, [this] { startBark(); });
+    t.after(self, kWoofDelayMs, [this] {
+      if (!app_.env.Platform.simulator) app_.playSound("woof", 9);
+    });
+    t.after(self, kToGameMs, [this] { app_.engine.scenes().gotoScene("gameplay"); });
+  });
+}
+
+void SplashScene::startBark() {
+  if (!bark_ || bark_->isRemoved()) return;
+  bark_->setFrame(1);
+  bark_->play();
+}
+
+void SplashScene::destroy(qv::Group&) {
+  // The logo sheet is released with the last sprite that uses it.
+  bark_.reset();
+  sheet_.reset();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,130 @@
+#include "game/app/Startup.h"
+
+#include <string>
+
+#include "engine/display/ContentArea.h"
+#include "engine/display/Display.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/App.h"
+
+namespace quorvel {
+
+namespace {
+
+void computeGeometry(App& app) {
+  const qv::ContentArea& a = app.engine.area();
+  Env& env = app.env;
+  env.contentWidth = a.width;
+  env.contentHeight = a.height;
+  env.W = a.width - 2 * a.screenOriginX;
+  env.H = a.height - 2 * a.screenOriginY;
+  env.C = {a.width / 2.0, a.height / 2.0};
+  env.T = a.screenOriginY;
+  env.H2 = a.height - 2 * a.screenOriginY;
+}
+
+void setPlatformFlags(App& app) {
+  const qv::Device& d = app.engine.device();
+  PlatformFlags& p = app.env.Platform;
+  const std::string& name = d.platformName();
+  p.iOS = name == "iPhone OS" || name == "iOS";
+  p.android = name == "Android";
+  p.iPad = d.model() == "iPad" || d.model() == "iPad Simulator";
+  p.simulator = d.isSimulator();
+  // Linux is a desktop platform like "Win" and "Mac OS X": no leaderboard service there.
+  p.desktop = !p.simulator && (name == "Win" || name == "Mac OS X" || name == "Linux" ||
+                               d.platform() == qv::PlatformKind::Desktop);
+  p.liveBuild = app.config.settings.liveBuild;
+}
+
+void installErrorListener(App& app) {
+  app.engine.errors().setListener([&app](const std::string& message) {
+    // The failed callback is abandoned; everything else goes on.
+    app.engine.log().write("Handling the unhandled error");
+    app.engine.log().write(message);
+  });
+}
+
+void installKeys(App& app) {
+  app.engine.input().addKeyListener([&app](const qv::KeyEvent& e) {
+    if (e.keyName == "back") {
+      if (e.phase == qv::KeyPhase::Down && app.env.backButtonFunction) {
+        auto handler = app.env.backButtonFunction;  // it may install another while it runs
+        handler();
+      }
+      return true;  // the platform never closes the game on its own
+    }
+    if (app.env.Platform.android && e.phase == qv::KeyPhase::Up &&
+        (e.keyName == "volumeUp" || e.keyName == "volumeDown")) {
+      // The volume panel brings the system bars back: hide them 4 s after the last press.
+      app.engine.timers().cancel(app.immersiveTimer);
+      app.immersiveTimer = app.engine.timers().after(4000, [&app] { setImmersive(app); });
+      return false;
+    }
+    return false;
+  });
+}
+
+void applyDevelopmentSwitches(App& app) {
+  RuntimeSwitches& s = app.env.gameSettings;
+  if (app.env.Platform.simulator) {
+    s.disableAudio = true;
+    s.disableSFX = true;
+    s.skipIntro = "gameplay";
+  }
+  s.logging = true;
+}
+
+void printBanner(App& app) {
+  const std::string dashes(36, '-');
+  app.print(dashes);
+  app.print(app.env.game.name + " v" + app.env.game.version);
+  app.print(dashes);
+}
+
+}  // namespace
+
+void setImmersive(App& app) {
+  if (!app.env.Platform.android) return;
+  ++app.immersiveApplied;
+  app.print("Immersive full screen");
+}
+
+void buildEnvironment(App& app) {
+  app.engine.display().setBackgroundColor({1.f, 1.f, 1.f, 1.f});
+  computeGeometry(app);
+  setPlatformFlags(app);
+  app.env.gameSettings = RuntimeSwitches{};
+  app.env.font = Fonts{};
+  installErrorListener(app);
+  installKeys(app);
+  if (app.env.Platform.android) setImmersive(app);
+  applyDevelopmentSwitches(app);
+  printBanner(app);
+}
+
+void startUp(App& app) {
+  // 1. Ambient audio mixing is a phone setting; the desktop mixes with everything anyway.
+  // 2. Helpers, environment, development switches.
+  buildEnvironment(app);
+  // 3. Both stores open.
+  app.playerData.init();
+  // 4. Leaderboard sign-in joins here.
+  // 5. In the simulator the sounds load here; on devices the splash loads them.
+  // 6. Sprite sheets.
+  app.spriteManager.init();
+  // 7. Run state.
+  app.gameVars.init();
+  // 8. Tuning values, the stored file and the remote check.
+  app.gameSettings.init();
+  // 9-10. Colour schemes and the language join here.
+  // 11. Cloud mirror.
+  app.iCloud.sync();
+  // 12-13. Analytics and haptics join here.
+  // 14. Whether every character of the first series is already unlocked.
+  app.playerData.checkLockedCharacters(app.objects.firstSeriesNames());
+  // 15.
+  app.engine.scenes().gotoScene("splash");
+}
+
+}  // namespace quorvel

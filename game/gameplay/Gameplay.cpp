@@ -1,0 +1,377 @@
+#include "game/gameplay/Gameplay.h"
+
+#include "engine/display/RectShape.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/App.h"
+
+namespace quorvel {
+
+const char* runStateName(RunState s) {
+  switch (s) {
+    case RunState::Menu: return "menu";
+    case RunState::Reveal: return "reveal";
+    case RunState::Offer: return "offer";
+    case RunState::Starting: return "starting";
+    case RunState::Hover: return "hover";
+    case RunState::InPlay: return "inPlay";
+    case RunState::Dying: return "dying";
+    case RunState::ContinueOffered: return "continueOffered";
+    case RunState::Continued: return "continued";
+    case RunState::GameOver: return "gameOver";
+  }
+  return "?";
+}
+
+std::string schemeForHour(int hour, int dayNumber) {
+  if (hour < 5 || hour > 21) return "evening";
+  if (hour < 10) return "morning";
+  if (hour < 18) return "day" + std::to_string(dayNumber);
+  return "evening";
+}
+
+const std::vector<int>& Gameplay::backgroundThresholds() {
+  static const std::vector<int> t = {2, 6, 12, 18, 24, 30, 36, 42, 48, 54, 60};
+  return t;
+}
+
+void Gameplay::create(qv::Group& view) {
+  view_ = std::static_pointer_cast<qv::Group>(view.shared_from_this());
+  auto& settings = app_.playerData.settings();
+  GameVars& vars = app_.gameVars;
+  RuntimeSwitches& sw = app_.env.gameSettings;
+
+  // 1. The splash or the reload scene goes now. (The voices initialise here.)
+  app_.engine.scenes().removeHidden();
+  app_.objects.load();
+
+  // 2. The character for this creation.
+  noStarter_ = !settings.has("hasPickedStarter") && !app_.iCloud.get("hasPickedStarter");
+  vars.selectedCharacter = static_cast<int>(settings.getNumber("selectedCharacter", 1));
+  vars.refreshCharacter = [this] { refreshCharacter(); };
+  if (!noStarter_) refreshCharacter();
+
+  // 3. Christmas mode follows the stored choice, even with random characters on.
+  sw.xmas = app_.objects.getPage(vars.selectedCharacter) == 3;
+
+  // 4. Launch values, copied once per creation.
+  const GameSettings& gs = app_.gameSettings;
+  launch_ = LaunchTuning{gs.number("bounceFrames"), gs.number("swipeFrames"), gs.number("maxDis"),
+                         gs.number("m"), gs.number("speedMultiplier"), gs.number("minPower"),
+                         gs.number("maxPower"),
+                         gs.number(app_.env.Platform.iPad ? "swipeMultiplierIPAD" : "swipeMultiplier"),
+                         gs.number("randomXSpeed"), gs.number("minYPower"), gs.number("maxYPower"),
+                         gs.number("firstTouchYPower"), gs.number("yHitArea"),
+                         gs.number("gravityStart"), gs.number("gravIncreasePerHit"),
+                         gs.number("iPadMultiplier"), gs.flag("allScreen")};
+
+  // 5. The music state resets here (sound module).
+
+  // 6-7. Run state.
+  resetRunState();
+  if (!vars.sessionStartTime) {
+    vars.sessionPlays = 0;
+    vars.nextFreeCharacterPlay = static_cast<int>(gs.number("adMulpableFrequency"));
+    vars.sessionStartTime = static_cast<long>(app_.engine.clock().nowMs() / 1000.0);
+  }
+
+  // 8-12. Stored keys, the day and the switches.
+  giveFirstValues();
+  handleDay();
+  vars.resetRunCounters();
+  setSwitchesFromOptions();
+  for (const char* k : {"freeMulpableCount", "score", "totalPlays", "totalMulps"}) settings.setIfNew(k, 0);
+  settings.increment("totalPlays");
+
+  // 13. The sequence scheduler reshuffles here.
+
+  // 14. The day's best and the total at the day's first run.
+  settings.setIfNew("oldDayHighScore", 0);
+  if (app_.playerData.sameDay.value_or(false)) {
+    settings.setIfNew("dailyHighScore", 0);
+    settings.setIfNew("startTotalScore", settings.getNumber("totalScore"));
+  } else {
+    settings.set("dailyHighScore", 0);
+    settings.set("startTotalScore", settings.getNumber("totalScore"));
+  }
+  settings.setIfHigher("oldDayHighScore", settings.getNumber("dailyHighScore"));
+
+  // 15. Whether the free-character offer is due.
+  const bool medalUnlockOwed = sw.characterUnlocked && vars.unlockCharacters.empty();
+  offerDue_ = settings.getNumber("freeMulpableCount") <= gs.number("maxFreeMulpables") &&
+              !medalUnlockOwed && vars.sessionPlays >= vars.nextFreeCharacterPlay &&
+              !vars.hasAllCharacters;
+
+  // 16. A fresh physics world.
+  auto& physics = app_.engine.physics();
+  physics.stop();
+  qv::Vec2 g = gs.grav();
+  physics.setGravity(g.x, g.y);
+  physics.setTimeStep(kWorldStepSeconds);
+  physics.start();
+
+  // 17. The layer stack.
+  layers_.init(view);
+
+  // 18. The run number and today's best before this run.
+  runNumber_ = static_cast<int>(settings.getNumber("totalPlays"));
+  dailyHighScore_ = static_cast<long>(settings.getNumber("dailyHighScore"));
+  vars.hardMode = runNumber_ != 0 && runNumber_ % 20 == 0;
+
+  // 19. The colour scheme for the hour, saved with the run-start keys.
+  chooseScheme();
+
+  // 20-21. Blades, lasers, flies and the game-over colours join here.
+  // 22. The skill estimate installs here.
+
+  // 23-25.
+  createSpotlight();
+  // The background scene and the main blades join here.
+  createWalls();
+
+  // 26. The score display joins here.
+
+  // 27. What this creation shows.
+  chooseRunStart();
+
+  // 28. The per-frame update (the touch layer joins here).
+  frameListener_ = app_.engine.frameListeners().add(view_, [this](double) {
+    if (spotlight_ && spotlight_->isVisible() && app_.objectInPlay && !app_.objectInPlayDead)
+      spotlight_->setX(spotlight_->x() + (app_.objectInPlay->x() - spotlight_->x()) * 0.01);
+  });
+
+  // 29.
+  vars.sequenceChange = [this](int n) { sequenceChange(n); };
+
+  // 30.
+  if (closeButton_) closeButton_->toFront();
+  if (sw.xmas) {
+    auto left = app_.spriteManager.getSprite("snowPileLeft");
+    left->setPosition(10, app_.env.H);
+    layers_.foreground->insert(left);
+    auto right = app_.spriteManager.getSprite("snowPileRight");
+    right->setPosition(app_.env.W - 10, app_.env.H - 10);
+    layers_.foreground->insert(right);
+  }
+
+  // 31. The free-character offer would open here.
+  if (offerDue_) {
+    state_ = RunState::Offer;
+    vars.nextFreeCharacterPlay = vars.sessionPlays + static_cast<int>(gs.number("adMulpableFrequency"));
+  }
+
+  // 32. A medal unlock owed from the last game over.
+  if (medalUnlockOwed) {
+    if (auto name = app_.objects.getRandomUnlock()) vars.unlockCharacters = {*name};
+    sw.characterUnlocked = false;
+  }
+
+  // 33-34. The character select reveals queued characters; music and birds start here.
+  if (!vars.unlockCharacters.empty()) state_ = RunState::Reveal;
+}
+
+void Gameplay::refreshCharacter() {
+  auto& settings = app_.playerData.settings();
+  GameVars& vars = app_.gameVars;
+  std::string name = settings.getNumber("randomCharacter") == 1
+                         ? app_.objects.getRandomObject()
+                         : app_.objects.getObjectByNumber(vars.selectedCharacter);
+  const CharacterRecord* r = app_.objects.record(name);
+  if (!r) {
+    app_.print("No character number " + std::to_string(vars.selectedCharacter));
+    return;
+  }
+  characterName_ = r->name;
+  characterNumber_ = app_.objects.getObjectNum(r->name);
+  voiceTheme_ = r->voice.empty() ? "04" : r->voice;
+}
+
+void Gameplay::resetRunState() {
+  GameVars& vars = app_.gameVars;
+  vars.score = vars.skillScore = 0;
+  vars.pickupsOnScreen = 0;
+  vars.deathPoints = 0;
+  vars.playerSkill = 1;
+  vars.hasAllCharacters = app_.objects.loaded() && app_.objects.getAvailableCharacterCount() == 0;
+}
+
+void Gameplay::giveFirstValues() {
+  auto& s = app_.playerData.settings();
+  s.setIfNew("cheater", 0);
+  s.setIfNew("selectedCharacter", characterNumber_ > 0 ? characterNumber_ : app_.gameVars.selectedCharacter);
+  s.setIfNew("totalScore", 0);
+  s.setIfNew("currentDay", -1);
+  for (const char* k : {"mystery"}) s.setIfNew(k, 0);
+  for (const char* k : {"sfx", "music", "vibration"}) s.setIfNew(k, 1);
+  for (const char* k : {"lasersSurvived", "dodgeAnvils", "dodgeBombs", "goldStars", "dodgeRockets",
+                        "skimBlades", "medals1", "medals2", "medals3", "medals4", "wonBronzeMedals",
+                        "wonGoldMedals", "wonPlatinumMedal01", "wonPlatinumMedal02",
+                        "wonPlatinumMedal03"})
+    s.setIfNew(k, 0);
+}
+
+void Gameplay::handleDay() {
+  GameVars& vars = app_.gameVars;
+  PlayerData& pd = app_.playerData;
+  vars.sessionPlays += 1;
+  // The first run of a launch compares against the day recorded by an earlier launch.
+  if (!pd.sameDay.value_or(false) && vars.sessionPlays > 1) pd.setSameDay();
+  pd.checkSameDay();
+  if (!pd.sameDay.value_or(false)) {
+    auto& s = pd.settings();
+    for (const char* k : {"freeMulpableCount", "dodgeAnvils", "dodgeBombs", "goldStars",
+                          "dodgeRockets", "skimBlades", "lasersSurvived", "wonBronzeMedals",
+                          "wonGoldMedals", "wonPlatinumMedal01", "wonPlatinumMedal02",
+                          "wonPlatinumMedal03"})
+      s.set(k, 0);
+  }
+}
+
+void Gameplay::setSwitchesFromOptions() {
+  auto& s = app_.playerData.settings();
+  RuntimeSwitches& sw = app_.env.gameSettings;
+  sw.audio = !sw.disableAudio && s.getNumber("music") == 1;
+  sw.sfx = !sw.disableSFX && s.getNumber("sfx") == 1;
+  sw.vibration = s.getNumber("vibration") == 1;
+}
+
+void Gameplay::chooseScheme() {
+  std::string name = app_.env.gameSettings.xmas
+                         ? "xmas"
+                         : schemeForHour(app_.engine.device().localHour(),
+                                         app_.engine.random().between(1, 5));
+  app_.print("Color scheme: " + name);
+  // Choosing the scheme stores it, and with it every run-start key above.
+  app_.chooseColorScheme(name);
+}
+
+void Gameplay::createSpotlight() {
+  const Env& env = app_.env;
+  spotlight_ = qv::newRect(100, 0.6 * env.H2);
+  spotlight_->name = "spotlight";
+  spotlight_->setAnchor(0.5, 0);
+  spotlight_->setPosition(env.C.x, env.T);
+  spotlight_->setGradient({1.f, 1.f, 1.f, 0.6f}, {1.f, 1.f, 1.f, 0.01f});
+  spotlight_->setVisible(false);
+  layers_.gui->insert(spotlight_);
+}
+
+void Gameplay::createWalls() {
+  const Env& env = app_.env;
+  for (double x : {-50.0, env.W + 50}) {
+    auto wall = qv::newRect(100, 300 * env.H);
+    wall->name = "wall";  // isWall: keeps the character within the screen's width
+    wall->setPosition(x, 0);
+    wall->setVisible(false);
+    layers_.gameplay->insert(wall);
+    qv::BodyDef def;
+    def.type = qv::BodyType::Static;
+    qv::ShapeDef box = qv::ShapeDef::box(100, 300 * env.H);
+    box.bounce = 0.4;
+    def.shapes.push_back(box);
+    app_.engine.physics().addBody(wall, def);
+    walls_.push_back(wall);
+  }
+}
+
+void Gameplay::chooseRunStart() {
+  GameVars& vars = app_.gameVars;
+  if (vars.freeMulpable) {
+    state_ = RunState::Reveal;  // the reveal opens below; closing it reloads the scene
+    return;
+  }
+  if (!vars.firstPlay && !app_.env.gameSettings.characterUnlocked) {
+    createCloseButton();
+    startRun();
+    return;
+  }
+  offerDue_ = false;
+  state_ = RunState::Menu;  // the home menu opens here with startRun as its play callback
+}
+
+void Gameplay::createCloseButton() {
+  auto button = app_.spriteManager.getSprite("buttonCloseUp");
+  button->name = "closeButton";
+  button->setPosition(34, 36);
+  std::weak_ptr<qv::DisplayObject> weak = button;
+  button->setTouchHandler([this, weak](qv::TouchEvent& e) {
+    if (e.phase != qv::TouchPhase::Ended) return true;
+    app_.gameVars.firstPlay = true;
+    if (auto b = weak.lock()) b->removeSelf();
+    enterReload();
+    return true;
+  });
+  layers_.gui->insert(button);
+  closeButton_ = button;
+}
+
+void Gameplay::startRun() {
+  if (offerDue_) return;  // the offer's decline starts the run later
+  // The offer, the birds, the home menu and the main blades are handled here as they join.
+  runNotStarted_ = false;
+  state_ = RunState::Starting;
+  auto& timers = app_.engine.timers();
+  timers.after(view_, 500, [this] {
+    // The tips overlay opens here for the first runs.
+  });
+  timers.after(view_, 1000, [this] {
+    app_.gameVars.firstPlay = false;
+    placeCharacter(false);
+  });
+  installBackToReload();
+}
+
+void Gameplay::placeCharacter(bool continuing) {
+  if (!continuing) {
+    app_.gameVars.score = 0;
+    app_.gameVars.skillScore = 0;
+  }
+  state_ = continuing ? RunState::Continued : RunState::Hover;
+  // The character body is created here as objectInPlay, with its intro and hover.
+  if (spotlight_) {
+    spotlight_->setVisible(true);
+    spotlight_->setAlpha(0.01);
+    app_.engine.transitions().to(spotlight_, {.alpha = 1.0}, {.timeMs = 1000});
+  }
+}
+
+void Gameplay::installBackToReload() {
+  app_.env.backButtonFunction = [this] { enterReload(); };
+}
+
+void Gameplay::enterReload() {
+  app_.engine.scenes().removeHidden();
+  app_.engine.scenes().gotoScene("reload");
+}
+
+void Gameplay::sequenceChange(int sequenceNumber) {
+  const auto& t = backgroundThresholds();
+  if (backgroundStep_ < static_cast<int>(t.size()) && sequenceNumber == t[static_cast<std::size_t>(backgroundStep_)]) {
+    ++backgroundStep_;
+    // The background scene shows this step here.
+  }
+}
+
+void Gameplay::destroy(qv::Group&) {
+  GameVars& vars = app_.gameVars;
+  // 1-3. The dead copy, the spawners and the count-up go with their modules.
+  vars.updatePlayerSkill = nullptr;
+  // 4. The music state is reset here.
+  // 5. Everything this creation built.
+  app_.engine.timers().cancelFor(view_);
+  app_.engine.transitions().cancelFor(view_);
+  if (frameListener_) app_.engine.frameListeners().remove(frameListener_);
+  if (spotlight_) app_.engine.transitions().cancelFor(spotlight_);
+  app_.engine.physics().stop();
+  layers_.destroy();
+  walls_.clear();
+  spotlight_.reset();
+  closeButton_.reset();
+  // 6.
+  app_.objectInPlay.reset();
+  app_.objectInPlayDead = false;
+  app_.env.backButtonFunction = nullptr;
+  view_.reset();
+}
+
+}  // namespace quorvel

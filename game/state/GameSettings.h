@@ -1,0 +1,73 @@
+#pragma once
+// The tuning table `gameSettings`: every value that shapes the feel and difficulty, with its
+// default, the stored copy "settings.json" in the documents folder and a newer set fetched from
+// our server. A set is applied only when its settingsVersion is higher than the one in force,
+// and only when every known value in it has the right type and sane bounds.
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display/Geometry.h"
+
+namespace quorvel {
+
+struct App;
+
+class GameSettings {
+ public:
+  using Json = nlohmann::json;
+
+  // Build settings: the 5-character cipher key and the folder address (ends in "data/";
+  // empty skips the remote check).
+  struct Config {
+    std::string cipherKey;
+    std::string remoteFolder;
+    bool liveBuild = true;
+  };
+
+  explicit GameSettings(App& app);
+
+  // Defaults, then (except in the simulator) the stored file and the remote check.
+  void init();
+  void setDefaults();
+
+  // Reads the last line of the stored file and hands it to useData.
+  void readFile();
+  // Asks the server for the published version; a higher one fetches the settings file.
+  void checkOnlineFile();
+  void loadFile();
+  // Writes every value, names enciphered, as one line to the stored file.
+  void saveFile();
+
+  // Applies a set whose member names are enciphered. True when applied.
+  bool useData(const Json& ciphered);
+  // The same for a set whose names are already plain (after deciphering).
+  bool usePlainData(const Json& plain);
+
+  // The stored-file form: one JSON line with enciphered names.
+  std::string fileLine() const;
+
+  // --- reading values ---
+  double number(const std::string& key) const;  // 0 for absent or non-number
+  bool flag(const std::string& key) const;
+  qv::Vec2 grav() const;                         // metres per second squared
+  const Json& value(const std::string& key) const;  // null when absent
+  const Json& table() const { return table_; }
+  int settingsVersion() const { return static_cast<int>(number("settingsVersion")); }
+
+  const Config& config() const { return config_; }
+  void setConfig(Config c) { config_ = std::move(c); }
+  std::string versionFileName() const { return config_.liveBuild ? "v.json" : "vTEST.json"; }
+  static constexpr const char* kSettingsFileName = "settings.json";
+
+ private:
+  void print(const std::string& line) const;
+
+  App& app_;
+  Config config_;
+  Json table_ = Json::object();
+};
+
+}  // namespace quorvel

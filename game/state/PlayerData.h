@@ -1,0 +1,60 @@
+#pragma once
+// `playerData`: the two stores that hold everything the game remembers between launches (the
+// settings store "settingsB13", with check values, and "achievements"), the day tracking that
+// drives every daily feature, and the character unlock flags with their cloud mirror.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/KeyValueStore.h"
+
+namespace quorvel {
+
+struct App;
+
+class PlayerData {
+ public:
+  static constexpr const char* kSettingsStore = "settingsB13";
+  static constexpr const char* kAchievementsStore = "achievements";
+
+  explicit PlayerData(App& app);
+
+  // Opens both stores, switches backup on and integrity control (SHA-512 and the build's
+  // salt) on for the settings, verifies once and gives "gcAutoLogIn" its first value.
+  void init();
+  bool ready() const { return settings_ != nullptr; }
+
+  qv::KeyValueStore& settings() { return *settings_; }
+  qv::KeyValueStore& achievements() { return *achievements_; }
+
+  // The stored unlock value of a character, copied in from the cloud mirror when only the
+  // mirror has it; nothing when it is locked.
+  qv::MaybeStoreValue characterUnlocked(const std::string& name);
+  void unlockCharacter(const std::string& name);
+  void lockCharacter(const std::string& name);
+
+  // Today against the recorded day: sets sameDay, logs "SAME DAY" or "NEW DAY", and on a
+  // new day notes whether the clock went back ("cheater").
+  void checkSameDay();
+  // Records today as "lastDateSaved" and "currentDay" (not saved yet).
+  void setSameDay();
+  int today() const;  // day of the year on the device's calendar, 1..366
+
+  // Sets allCharatersUnlocked when no character of the first series is locked in the store.
+  void checkLockedCharacters(const std::vector<std::string>& firstSeriesNames);
+
+  // Deletes the settings store.
+  void deleteSettings();
+
+  // The day flag: nothing before the first check, true when the recorded day is today.
+  std::optional<bool> sameDay;
+
+ private:
+  App& app_;
+  std::unique_ptr<qv::KeyValueStore> settings_;
+  std::unique_ptr<qv::KeyValueStore> achievements_;
+};
+
+}  // namespace quorvel
