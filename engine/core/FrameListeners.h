@@ -30,6 +30,8 @@ class FrameListeners {
   }
   bool remove(Id id);
   int remove(const void* targetKey);
+  template <class T>
+  int remove(const std::shared_ptr<T>& object) { return remove(static_cast<const void*>(object.get())); }
   void clear();
   std::size_t count() const;
 

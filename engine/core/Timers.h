@@ -44,6 +44,8 @@ class Timers {
   int cancel(const void* targetKey);
   template <class T>
   int cancelFor(const std::shared_ptr<T>& object) { return cancel(static_cast<const void*>(object.get())); }
+  template <class T>
+  int cancel(const std::shared_ptr<T>& object) { return cancelFor(object); }
   void cancelAll();
 
   bool isActive(Id id) const;             // scheduled, paused or not

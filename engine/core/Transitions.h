@@ -74,6 +74,8 @@ class Transitions {
   int cancel(const void* targetKey);  // every transition of that object
   template <class T>
   int cancelFor(const std::shared_ptr<T>& object) { return cancel(static_cast<const void*>(object.get())); }
+  template <class T>
+  int cancel(const std::shared_ptr<T>& object) { return cancelFor(object); }
   void cancelAll();
 
   // Global pause: every transition, running or delayed, stops where it is.

@@ -52,6 +52,10 @@ void Input::postKey(const std::string& keyName, KeyPhase phase) {
   queue_.push_back(std::move(p));
 }
 
+void Input::postCancelAll() {
+  for (const auto& [id, start] : fingers_) postTouch(TouchPhase::Cancelled, id, start.x, start.y);
+}
+
 void Input::deliverQueued(double nowMs) {
   auto batch = std::move(queue_);  // events posted by handlers wait for the next frame
   queue_.clear();

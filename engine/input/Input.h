@@ -40,6 +40,8 @@ class Input {
   // Queue for the next input phase (content units, ms of the game clock).
   void postTouch(TouchPhase phase, int id, double x, double y);
   void postKey(const std::string& keyName, KeyPhase phase);
+  // Every finger that is down gets a cancelled event (the window lost focus mid-touch).
+  void postCancelAll();
   // Delivers every queued event, oldest first; timeMs stamps them.
   void deliverQueued(double nowMs);
 

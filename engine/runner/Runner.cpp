@@ -112,6 +112,9 @@ int Runner::finish(ScriptRunner* script) {
 int Runner::runHeadless(Engine& engine, ScriptRunner* script) {
   if (!script) engine.log().write("Headless without a script: running until interrupted");
   while (!engine.quitRequested() && !scriptEnded(script)) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))  // only an interrupt (Ctrl-C) arrives here
+      if (ev.type == SDL_QUIT) engine.requestQuit();
     engine.frame();
     if (script && script->done() && !script->quitRequested() && !script->error()) {
       engine.log().write("Script ended without quit");
@@ -134,6 +137,8 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       if (ev.type == SDL_QUIT) engine.requestQuit();
+      if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        engine.input().postCancelAll();
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         engine.resize(ev.window.data1, ev.window.data2);
         translator.setWindowSize(ev.window.data1, ev.window.data2);

@@ -100,7 +100,7 @@ TEST_F(TransitionsTest, CancelByHandleAndByObject) {
   EXPECT_TRUE(transitions.cancel(id));
   EXPECT_FALSE(transitions.cancel(id));
   double xAtCancel = obj->x();
-  EXPECT_EQ(transitions.cancelFor(obj), 1);
+  EXPECT_EQ(transitions.cancel(obj), 1);
   frames(10);
   EXPECT_DOUBLE_EQ(obj->x(), xAtCancel);
   EXPECT_LT(obj->y(), 100);

@@ -153,6 +153,18 @@ TEST_F(InputTest, EventsCarryTheStartPointAndMovesOfUnknownFingersAreDropped) {
   EXPECT_EQ(input.fingersDown(), 1u);
 }
 
+TEST_F(InputTest, CancelAllEndsEveryFingerThatIsDown) {
+  box("b", 0, 0, true);
+  input.dispatchTouch(TouchPhase::Began, 1, 0, 0, 0);
+  input.dispatchTouch(TouchPhase::Began, 2, 10, 10, 0);
+  input.dispatchTouch(TouchPhase::Ended, 2, 10, 10, 0);
+  seen.clear();
+  input.postCancelAll();
+  input.deliverQueued(16);
+  EXPECT_EQ(seen, (std::vector<std::string>{"b:3"}));
+  EXPECT_EQ(input.fingersDown(), 0u);
+}
+
 TEST_F(InputTest, AHandlerRemovingObjectsDuringDeliveryIsSafe) {
   auto behind = box("behind", 0, 0, true);
   auto front = box("front", 0, 0, false);
