@@ -23,8 +23,8 @@ namespace {
 
 // Bump one of these after changing the synthesiser, the composer or the voice processing:
 // every output of that family is then made again.
-constexpr int kEffectsVersion = 1;
-constexpr int kMusicVersion = 1;
+constexpr int kEffectsVersion = 3;
+constexpr int kMusicVersion = 3;
 constexpr int kVoicesVersion = 1;
 constexpr double kEffectQuality = 0.5;  // Vorbis VBR quality
 constexpr double kMusicQuality = 0.4;

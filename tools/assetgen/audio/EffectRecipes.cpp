@@ -92,7 +92,7 @@ Signal grind(std::uint64_t seed, double length, double centreHz) {
                     envelopeGain(held(0.01, length * 0.7, length * 0.3)), seed);
   lowPass(saw, constant(centreHz));
   s.mix(saw, 0.0, 0.4f);
-  saturate(s, 2.5);
+  saturate(s, 1.2);
   return s;
 }
 
@@ -183,6 +183,7 @@ Signal starManLoop(bool chip) {
       }
     }
   }
+  reverb(out, 0.4, 0.25, true);  // the tails wrap round: no dip before the downbeat
   return out;
 }
 
@@ -551,8 +552,9 @@ const std::vector<EffectRecipe>& effectRecipes() {
 void master(Signal& s, Level level, bool loops) {
   if (!loops) s.fadeEdges(1.0, 15.0);  // no click at either end of a one-shot
   switch (level) {
-    case Level::Hit: s.normalise(-1.0); break;
-    case Level::Soft: s.normalise(-4.0); break;
+    // Dense sounds are held back by their RMS so a grind never drowns a star pickup.
+    case Level::Hit: s.normaliseRms(-14.0, -1.0); break;
+    case Level::Soft: s.normaliseRms(-18.0, -4.0); break;
     case Level::Pad: s.normalise(-3.0); break;
     case Level::Loop: s.normaliseRms(-20.0, -4.0); break;
     case Level::Ambient: s.normaliseRms(-28.0, -10.0); break;

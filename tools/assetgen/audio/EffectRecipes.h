@@ -13,8 +13,8 @@ namespace assetgen::audio {
 
 // How an effect is mastered.
 enum class Level {
-  Hit,      // one-shot impacts and stings: peak -1 dBFS
-  Soft,     // interface clicks, ticks, tinkles: peak -4 dBFS
+  Hit,      // one-shot impacts and stings: peak -1 dBFS, RMS at most -14 dBFS
+  Soft,     // interface clicks, ticks, tinkles: peak -4 dBFS, RMS at most -18 dBFS
   Loop,     // machine loops under the action: RMS -20 dBFS, peak at most -4 dBFS
   Ambient,  // background ambience: RMS -28 dBFS, peak at most -10 dBFS
   Pad,      // choir pads and jingles under the action: peak -3 dBFS
