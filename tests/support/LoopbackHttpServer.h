@@ -24,6 +24,35 @@ struct LoopbackRoute {
   bool garbage = false;            // answer bytes that are not HTTP, then close
   bool sendContentLength = true;   // false: the body runs until the connection closes
   std::optional<std::string> location;  // a Location header (redirect routes)
+
+  static LoopbackRoute answer(int status, std::string body) {
+    LoopbackRoute r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+  }
+  static LoopbackRoute ok(std::string body) { return answer(200, std::move(body)); }
+  static LoopbackRoute slow(std::string body, int delayMs) {
+    LoopbackRoute r = ok(std::move(body));
+    r.delayMs = delayMs;
+    return r;
+  }
+  static LoopbackRoute notHttp() {
+    LoopbackRoute r;
+    r.garbage = true;
+    return r;
+  }
+  // A body whose size is only known when the connection closes.
+  static LoopbackRoute unsized(std::string body) {
+    LoopbackRoute r = ok(std::move(body));
+    r.sendContentLength = false;
+    return r;
+  }
+  static LoopbackRoute redirect(std::string location) {
+    LoopbackRoute r = answer(302, "");
+    r.location = std::move(location);
+    return r;
+  }
 };
 
 class LoopbackHttpServer {
