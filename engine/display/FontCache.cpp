@@ -43,7 +43,11 @@ std::string FontCache::findAnyFont() {
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       if (isFontFile(it->path()) && isFile(it->path())) found.push_back(it->path());
     if (found.empty()) continue;
-    std::sort(found.begin(), found.end());  // the same fallback on every run
+    // The same fallback on every run; the shortest name is usually the plain face of a family.
+    std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
+      const auto na = a.filename().string(), nb = b.filename().string();
+      return na.size() != nb.size() ? na.size() < nb.size() : a < b;
+    });
     return found.front().string();
   }
   return {};

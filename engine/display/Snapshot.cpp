@@ -1,5 +1,6 @@
 #include "engine/display/Snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/display/Picture.h"
@@ -45,9 +46,32 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
                             group_->localTransform();
     if (group_->wouldDraw()) group_->draw(inner, toTarget, static_cast<float>(group_->alpha()));
   }  // the inner context flushes into the picture here
+  straight_.reset();
+  if (SDL_SetTextureBlendMode(texture_->get(), premultipliedBlendMode()) != 0) straightenCopy(ctx);
   SDL_SetRenderTarget(ctx.renderer(), previous);
   ++redraws_;
   return true;
+}
+
+void Snapshot::straightenCopy(RenderContext& ctx) const {
+  // The target holds colours multiplied by their opacity; drawn with plain blending they
+  // would be multiplied twice and come out dark. Called with the target still bound.
+  const int w = texture_->width(), h = texture_->height();
+  pixels_.resize(static_cast<std::size_t>(w) * h);
+  if (SDL_RenderReadPixels(ctx.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) != 0)
+    return;
+  for (Uint32& p : pixels_) {
+    const Uint32 a = p >> 24;
+    if (a == 0 || a == 255) continue;
+    auto un = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
+    p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+  }
+  SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return;
+  straight_ = std::make_shared<Texture>(t, ctx.rendererToken());
+  SDL_UpdateTexture(t, nullptr, pixels_.data(), w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
 }
 
 void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
@@ -57,7 +81,10 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
     if (!redrawInto(ctx)) return;
     redraw_ = false;
   }
-  drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, true, blendMode());
+  if (straight_ && straight_->get())
+    drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
+  else
+    drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, true, blendMode());
   ++ctx.stats().objectsDrawn;
 }
 

@@ -4,7 +4,10 @@
 // invalidateEveryFrame is set the picture is redrawn on each frame; otherwise it stays frozen
 // until invalidate() asks for one more redraw. The first draw always fills it.
 
+#include <SDL.h>
+
 #include <memory>
+#include <vector>
 
 #include "engine/display/Group.h"
 
@@ -35,13 +38,17 @@ class Snapshot : public DisplayObject {
  private:
   void onRemoved() override;
   bool redrawInto(RenderContext& ctx) const;
+  // For renderers without a premultiplied blend mode: a copy with the opacity taken out.
+  void straightenCopy(RenderContext& ctx) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
   bool everyFrame_ = false;
   mutable bool redraw_ = true;
   mutable int redraws_ = 0;
-  mutable std::shared_ptr<Texture> texture_;
+  mutable std::shared_ptr<Texture> texture_;   // the render target
+  mutable std::shared_ptr<Texture> straight_;  // what is shown when the target cannot be
+  mutable std::vector<Uint32> pixels_;
 };
 
 std::shared_ptr<Snapshot> newSnapshot(double width, double height);

@@ -312,6 +312,20 @@ TEST_P(Render, SnapshotIsFrozenUntilInvalidated) {
   EXPECT_TRUE(isColor(pixelAt(s.get(), 205, 240), 0, 0, 255));
 }
 
+TEST_P(Render, SnapshotOfSoftContentIsNotDarkened) {
+  // The container's picture holds colours with their opacity multiplied in; shown with the
+  // wrong blending a half-clear blue over white would come out a dark grey-blue.
+  auto snap = newSnapshot(60, 60);
+  snap->setPosition(100, 100);
+  display->stage().insert(snap);
+  auto inside = newRect(40, 40);
+  inside->setFillColor({0, 0, 1, 0.5f});
+  snap->group().insert(inside);
+  snap->setAlpha(0.5);  // and the container's own opacity on top: a quarter in all
+  Rgba p = pixelAt(frame().get(), 100, 100);
+  EXPECT_TRUE(isColor(p, 191, 191, 255, 10)) << describe(p);
+}
+
 TEST_P(Render, CaptureScreenKeepsAStill) {
   rect(100, 100, 40, 40, kRed);
   display->render();
