@@ -95,10 +95,19 @@ std::vector<std::pair<std::string, std::string>> expectedFrames() {
   return out;
 }
 
+// $QV_SHARE_DIR/sprites; without the variable, the share folder of the build tree this test
+// binary was built in (build/tests/test_assets -> build/share/quorvel).
 std::optional<fs::path> spritesDir() {
-  const char* share = std::getenv("QV_SHARE_DIR");
-  if (!share) return std::nullopt;
-  const fs::path dir = fs::path(share) / "sprites";
+  fs::path share;
+  if (const char* env = std::getenv("QV_SHARE_DIR")) {
+    share = env;
+  } else {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    share = self.parent_path().parent_path() / "share" / "quorvel";
+  }
+  const fs::path dir = share / "sprites";
   if (!fs::exists(dir / "uI.json")) return std::nullopt;
   return dir;
 }
