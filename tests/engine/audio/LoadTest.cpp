@@ -10,11 +10,13 @@ TEST_F(LoadTest, DurationComesFromTheFramesAndRate) {
   auto wav = audio.loadSound(files.wav("a.wav", 750, 8000));
   auto stereo = audio.loadSound(files.wav("b.wav", 200, 44100, 2));
   auto ogg = audio.loadSound(files.ogg("c.ogg", 1'000, 22050));
-  ASSERT_TRUE(wav && stereo && ogg);
+  auto mp3 = audio.loadSound(files.mp3("d.mp3", 1'000, 22050));
+  ASSERT_TRUE(wav && stereo && ogg && mp3);
   EXPECT_DOUBLE_EQ(wav->durationMs(), 750.0);
   EXPECT_EQ(wav->channels(), 1);
   EXPECT_EQ(stereo->channels(), 2);
   EXPECT_NEAR(ogg->durationMs(), 1'000.0, 1.0);
+  EXPECT_NEAR(mp3->durationMs(), 1'000.0, 60.0);  // MP3 frames may pad the end
   EXPECT_FALSE(wav->isStream());
 }
 

@@ -31,6 +31,10 @@ std::string SoundFiles::ogg(const std::string& name, int ms, int rate, int chann
   return write(name, ms, rate, channels, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
 }
 
+std::string SoundFiles::mp3(const std::string& name, int ms, int rate, int channels) {
+  return write(name, ms, rate, channels, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+}
+
 std::string SoundFiles::raw(const std::string& name, const std::string& bytes) {
   const auto path = (dir_ / name).string();
   std::ofstream(path, std::ios::binary) << bytes;
