@@ -6,6 +6,9 @@
 // DIR is the share folder (share/quorvel of the build tree). Exit status 0 on success, 1 when
 // something could not be made, 2 on a usage error.
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -113,7 +116,26 @@ int fonts(const Options& options) {
 
 }  // namespace
 
+// Frees the font caches Cairo's text and fontconfig keep for the process, so leak checkers see
+// only real leaks. Runs after every surface and context is gone.
+struct FontCacheRelease {
+  FontCacheRelease() = default;
+  FontCacheRelease(const FontCacheRelease&) = delete;
+  FontCacheRelease& operator=(const FontCacheRelease&) = delete;
+  ~FontCacheRelease() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+
+int run(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  FontCacheRelease release;
+  return run(argc, argv);
+}
+
+int run(int argc, char** argv) {
   Options options;
   std::string why;
   if (!parse(argc, argv, options, why)) return usage(why);
