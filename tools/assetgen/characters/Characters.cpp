@@ -107,7 +107,12 @@ bool writeOutlines(const fs::path& sourceDataDir, const fs::path& outDataDir) {
   const fs::path temp = outDataDir / (std::string(kOutlineFile) + ".tmp");
   {
     std::ofstream file(temp, std::ios::trunc);
-    file << out.dump(1) << "\n";
+    // One sprite a line: readable in a diff, small on disk.
+    file << "{\n";
+    std::size_t i = 0;
+    for (const auto& [sprite, fixtures] : out.items())
+      file << " " << ordered_json(sprite).dump() << ": " << fixtures.dump() << (++i < out.size() ? ",\n" : "\n");
+    file << "}\n";
     if (!file.flush()) {
       std::cerr << "characters: cannot write " << temp << "\n";
       return false;

@@ -120,7 +120,7 @@ void addChristmasShapes(ShapeTable& t) {
   {
     ShapeBuilder b;
     b.poly({{-30, 26}, {30, 26}, {36, 44}, {-36, 44}}, 0x9a5a2a);
-    b.circle(0, -4, 34, 0xd8f0fa).alpha(0.9);
+    b.circle(0, -4, 34, 0xd8f0fa);
     b.poly({{-10, 18}, {10, 18}, {0, -2}}, kLeaf).mark();
     b.ellipse(0, 22, 30, 8, kWhite).mark();
     dots(b, {{-16, -20}, {12, -24}, {20, -4}, {-22, 4}, {2, -30}}, 1.6, kWhite);

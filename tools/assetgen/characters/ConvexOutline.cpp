@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace assetgen::characters {
 namespace {
@@ -62,26 +63,155 @@ Polygon reduceConvex(Polygon poly, int maxVertices, double minEdge) {
   return poly;
 }
 
+double concavityDepth(const Polygon& outline, const Polygon& hull) {
+  double depth = 0;
+  for (const Point& q : outline) {
+    double nearest = 1e300;
+    for (std::size_t i = 0; i < hull.size(); ++i) {
+      const Point a = hull[i], b = hull[(i + 1) % hull.size()];
+      nearest = std::min(nearest, std::abs(cross(a, b, q)) / std::max(1e-9, length(a, b)));
+    }
+    depth = std::max(depth, nearest);
+  }
+  return depth;
+}
+
+namespace {
+
+// Visvalingam's simplification: drop the vertex spanning the smallest triangle until n remain.
+Polygon simplify(Polygon p, std::size_t n) {
+  while (p.size() > n) {
+    std::size_t best = 0;
+    double bestLoss = 1e300;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const double loss = std::abs(cross(p[(i + p.size() - 1) % p.size()], p[i], p[(i + 1) % p.size()]));
+      if (loss < bestLoss) bestLoss = loss, best = i;
+    }
+    p.erase(p.begin() + static_cast<long>(best));
+  }
+  return p;
+}
+
+bool insideTriangle(Point a, Point b, Point c, Point q) {
+  return cross(a, b, q) > 0 && cross(b, c, q) > 0 && cross(c, a, q) > 0;
+}
+
+bool isConvex(const Polygon& p) {
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (cross(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]) < -1e-9) return false;
+  return true;
+}
+
+// Joins two pieces along their shared edge (a, b), or returns nothing when they share none.
+std::optional<Polygon> mergeAlongSharedEdge(const Polygon& p, const Polygon& q) {
+  auto same = [](Point u, Point v) { return u.x == v.x && u.y == v.y; };
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Point a = p[i], b = p[(i + 1) % p.size()];
+    for (std::size_t j = 0; j < q.size(); ++j) {
+      if (!same(q[j], b) || !same(q[(j + 1) % q.size()], a)) continue;
+      // Walk p from b round to a, then q from a round to b (its vertices after a).
+      Polygon merged;
+      for (std::size_t k = 0; k < p.size(); ++k) merged.push_back(p[(i + 1 + k) % p.size()]);
+      for (std::size_t k = 2; k < q.size(); ++k) merged.push_back(q[(j + k) % q.size()]);
+      return merged;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Polygon> convexPieces(const Polygon& outline, int maxVertices) {
+  Polygon p = outline;
+  if (signedArea(p) < 0) std::reverse(p.begin(), p.end());
+  p = simplify(p, 20);
+  // Ear clipping into triangles.
+  std::vector<Polygon> pieces;
+  while (p.size() > 3) {
+    bool clipped = false;
+    for (std::size_t i = 0; i < p.size() && !clipped; ++i) {
+      const Point a = p[(i + p.size() - 1) % p.size()], b = p[i], c = p[(i + 1) % p.size()];
+      if (cross(a, b, c) <= 0) continue;
+      bool empty = true;
+      for (const Point& q : p)
+        if (insideTriangle(a, b, c, q)) empty = false;
+      if (!empty) continue;
+      pieces.push_back({a, b, c});
+      p.erase(p.begin() + static_cast<long>(i));
+      clipped = true;
+    }
+    if (!clipped) return {};  // not a simple polygon
+  }
+  pieces.push_back(p);
+  // Hertel-Mehlhorn: merge neighbours while the union stays convex and small enough.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < pieces.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < pieces.size() && !merged; ++j) {
+        const auto joined = mergeAlongSharedEdge(pieces[i], pieces[j]);
+        if (!joined || static_cast<int>(joined->size()) > maxVertices || !isConvex(*joined)) continue;
+        pieces[i] = convexHull(*joined);
+        pieces.erase(pieces.begin() + static_cast<long>(j));
+        merged = true;
+      }
+    }
+  }
+  return pieces;
+}
+
+namespace {
+
+// A stroke as a chain of bars, each as wide as the stroke, from its simplified centre line.
+std::vector<Polygon> strokeBars(const Primitive& line) {
+  Polygon centre = sampleOutline(line);
+  // Keep about one point per 15 pixels of the curve: few bars, still inside the stroke.
+  Polygon kept{centre.front()};
+  for (const Point& q : centre)
+    if (length(q, kept.back()) >= 15) kept.push_back(q);
+  if (length(kept.back(), centre.back()) > 1e-9) kept.push_back(centre.back());
+  std::vector<Polygon> bars;
+  const double half = line.width / 2;
+  for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+    const Point a = kept[i], b = kept[i + 1];
+    const double len = length(a, b);
+    if (len < 1e-6) continue;
+    const double nx = -(b.y - a.y) / len * half, ny = (b.x - a.x) / len * half;
+    bars.push_back({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+  }
+  return bars;
+}
+
+}  // namespace
+
 std::vector<Polygon> physicsOutline(const CharacterShape& shape) {
   if (shape.physics) return *shape.physics;
   std::vector<Polygon> groups;
-  if (shape.hullPhysics) {
-    groups.emplace_back();
-    for (const Primitive& p : shape.parts)
-      if (p.role != Role::Mark) groups.back() = join(groups.back(), sampleOutline(p));
-  } else {
-    for (const Primitive& p : shape.parts)
-      if (p.role == Role::Body && p.kind != Kind::Line) groups.push_back(sampleOutline(p));
+  for (const Primitive& p : shape.parts) {
+    const bool wanted = p.role == Role::Body || (shape.detailPhysics && p.role == Role::Detail);
+    if (!wanted) continue;
+    if (p.kind == Kind::Line) {
+      for (Polygon& bar : strokeBars(p)) groups.push_back(std::move(bar));
+    } else {
+      groups.push_back(sampleOutline(p));
+    }
   }
   std::vector<Polygon> pieces;
   for (const Polygon& group : groups) {
     Polygon scaled;
     for (const Point& q : group) scaled.push_back({q.x * kArtToOutlineScale, q.y * kArtToOutlineScale});
-    Polygon piece = reduceConvex(convexHull(scaled), kMaxPolygonVertices, kMinEdge);
-    for (Point& q : piece) q = {roundHalf(q.x), roundHalf(q.y)};
-    // Rounding can make a nearly straight corner reflex; weld it away.
-    piece = reduceConvex(convexHull(piece), kMaxPolygonVertices, kMinEdge);
-    if (piece.size() >= 3 && std::abs(signedArea(piece)) > 16) pieces.push_back(piece);
+    const Polygon hull = convexHull(scaled);
+    // A part with a real dent (a pear's neck, an apple's top) is cut into convex pieces;
+    // a nearly convex one is its hull.
+    std::vector<Polygon> parts;
+    if (concavityDepth(scaled, hull) > kMaxConcavity) parts = convexPieces(scaled, kMaxPolygonVertices);
+    if (parts.empty()) parts = {hull};
+    for (Polygon piece : parts) {
+      piece = reduceConvex(convexHull(piece), kMaxPolygonVertices, kMinEdge);
+      for (Point& q : piece) q = {roundHalf(q.x), roundHalf(q.y)};
+      // Rounding can make a nearly straight corner reflex; weld it away.
+      piece = reduceConvex(convexHull(piece), kMaxPolygonVertices, kMinEdge);
+      if (piece.size() >= 3 && std::abs(signedArea(piece)) > 40) pieces.push_back(piece);
+    }
   }
   return pieces;
 }

@@ -28,7 +28,7 @@ void addEverydayShapes(ShapeTable& t) {
   {
     ShapeBuilder b;
     b.rrect(0, -42, 18, 10, 3, 0x3a7ae0).detail();
-    b.blob({{-8, -38}, {8, -38}, {22, -20}, {22, 42}, {-22, 42}, {-22, -20}}, 0xa8dcf6).alpha(0.95);
+    b.blob({{-8, -38}, {8, -38}, {22, -20}, {22, 42}, {-22, 42}, {-22, -20}}, 0xa8dcf6);
     b.rrect(0, 10, 44, 20, 0, 0x3a7ae0).mark();
     crease(b, {{-22, 28}, {22, 28}}, 1.4, 0x7ab8e0);
     t["objectWaterBottle"] = b.face(0, -10, 0.65);
@@ -151,10 +151,7 @@ void addEverydayShapes(ShapeTable& t) {
            kWhite);
     b.rrect(0, -22, 24, 4, 0, kRed).mark();
     b.rrect(0, -15, 24, 4, 0, kRed).mark();
-    t["objectBowlingPin"] =
-        b.physics({{{-36, -188}, {36, -188}, {40, -140}, {28, -80}, {-28, -80}, {-40, -140}},
-                   {{-28, -80}, {28, -80}, {84, 20}, {80, 136}, {40, 182}, {-40, 182}, {-80, 136}, {-84, 20}}})
-            .face(0, 14, 0.65);
+    t["objectBowlingPin"] = b.face(0, 14, 0.65);
   }
 }
 

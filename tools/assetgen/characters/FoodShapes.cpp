@@ -36,7 +36,7 @@ void addFoodShapes(ShapeTable& t) {
     b.line({{-24, 30}, {-36, 4}, {-28, -22}, {-8, -26}, {4, -8}, {10, 12}, {26, 30}}, 11, dough);
     b.line({{24, 30}, {36, 4}, {28, -22}, {8, -26}, {-4, -8}, {-10, 12}, {-26, 30}}, 11, dough);
     dots(b, {{-30, -8}, {-18, -24}, {24, -16}, {34, 6}, {0, 4}, {-20, 26}, {20, 26}}, 1.4, kWhite);
-    t["objectPretzel"] = b.hullPhysics().face(0, -12, 0.5).noHighlight();
+    t["objectPretzel"] = b.detailPhysics().face(0, -12, 0.5).noHighlight();
   }
   {
     ShapeBuilder b;

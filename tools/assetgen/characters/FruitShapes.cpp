@@ -252,10 +252,16 @@ void addFruitShapes(ShapeTable& t) {
   }
   {
     ShapeBuilder b;
-    b.poly(starPoints(0, 2, 40, 20, 5, -90), 0xf4d43a);
-    b.poly(starPoints(0, 2, 22, 10, 5, -90), 0xfbe98a).mark();
-    dots(b, {{0, -4}, {5, 3}, {-5, 3}}, 1.3, 0x8a6a2a);
-    t["objectStarFruit"] = b.face(0, 6, 0.7);
+    // Seen from the side: a long ribbed fruit, so it never reads as the Christmas star.
+    stalk(b, 0, -38, 8, 3, 3);
+    b.blob({{0, -40}, {16, -32}, {26, -8}, {26, 14}, {16, 34}, {0, 42}, {-16, 34}, {-26, 14}, {-26, -8}, {-16, -32}},
+           0xe6e040);
+    b.ellipse(0, 1, 9, 40, 0xf4f07a).mark();
+    crease(b, {{0, -38}, {-9, 0}, {0, 40}}, 1.6, 0xb8b020);
+    crease(b, {{0, -38}, {9, 0}, {0, 40}}, 1.6, 0xb8b020);
+    crease(b, {{-6, -36}, {-22, 0}, {-8, 38}}, 1.4, 0xb8b020);
+    crease(b, {{6, -36}, {22, 0}, {8, 38}}, 1.4, 0xb8b020);
+    t["objectStarFruit"] = b.face(0, 4, 0.7);
   }
   {
     ShapeBuilder b;
@@ -300,7 +306,7 @@ void addFruitShapes(ShapeTable& t) {
     for (int row = 0; row < 4; ++row)
       for (int i = 0; i < 4 - row; ++i)
         b.circle((i - (3 - row) / 2.0) * 2 * r * 0.95, -22 + row * r * 1.7, r, row % 2 ? 0x7d3c98 : 0x8e4aaa).detail();
-    t["objectGrapes"] = b.hullPhysics().face(0, -6, 0.7);
+    t["objectGrapes"] = b.detailPhysics().face(0, -6, 0.7);
   }
   {
     ShapeBuilder b;

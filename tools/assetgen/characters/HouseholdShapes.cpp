@@ -81,7 +81,7 @@ void addHouseholdShapes(ShapeTable& t) {
     for (const Point& p : std::initializer_list<Point>{{-20, -28}, {-6, -34}, {10, -30}, {24, -24}})
       b.circle(p.x, p.y, 8, 0xe8f6ff).detail();
     b.circle(-24, -26, 2.4, kWhite).mark();
-    t["objectSoap"] = b.hullPhysics().face(0, 10, 0.8);
+    t["objectSoap"] = b.face(0, 10, 0.8);
   }
   {
     ShapeBuilder b;

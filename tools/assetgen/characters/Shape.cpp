@@ -117,7 +117,8 @@ void strokeRim(cairo_t* cr, const Primitive& p, std::uint32_t colour) {
 void fillPart(cairo_t* cr, const Primitive& p, bool white, bool innerLine) {
   path(cr, p);
   const std::uint32_t colour = white ? 0xffffff : p.fill;
-  setColour(cr, colour, white ? 1.0 : p.alpha);
+  // Only decoration may be see-through: the body must stay as solid as its silhouette.
+  setColour(cr, colour, white || p.role != Role::Mark ? 1.0 : p.alpha);
   if (p.kind == Kind::Line) {
     cairo_set_line_width(cr, p.width);
     cairo_stroke(cr);
@@ -274,8 +275,8 @@ ShapeBuilder& ShapeBuilder::inked() {
   return *this;
 }
 
-ShapeBuilder& ShapeBuilder::hullPhysics() {
-  shape_.hullPhysics = true;
+ShapeBuilder& ShapeBuilder::detailPhysics() {
+  shape_.detailPhysics = true;
   return *this;
 }
 
@@ -411,8 +412,8 @@ void drawShape(cairo_t* cr, const CharacterShape& shape, FrameSize frame, bool w
     cairo_clip(cr);
     for (const Primitive& p : shape.parts)
       if (!outlined(p)) fillPart(cr, p, false, false);
-    cairo_restore(cr);
     if (shape.highlight) drawHighlight(cr, shape);
+    cairo_restore(cr);
   }
   cairo_restore(cr);
 }

@@ -55,8 +55,9 @@ struct CharacterShape {
   std::optional<std::vector<Polygon>> physics;
   std::optional<FacePlacement> face;  // where the game should draw the face; defaulted if unset
   bool highlight = true;
-  // Clusters (grapes, pretzel loops) take one convex piece round everything drawn instead.
-  bool hullPhysics = false;
+  // Clusters (grapes, florets, pretzel loops) give every detail its own piece as well:
+  // a circle its polygon, a stroke a chain of short bars along it.
+  bool detailPhysics = false;
 };
 
 // Fluent builder used by the shape tables: each call appends one primitive.
@@ -86,7 +87,7 @@ class ShapeBuilder {
   ShapeBuilder& face(double x, double y, double scale = 0.8, double rotation = 0);
   ShapeBuilder& physics(std::vector<Polygon> pieces);
   ShapeBuilder& noHighlight();
-  ShapeBuilder& hullPhysics();
+  ShapeBuilder& detailPhysics();
 
   CharacterShape build() const { return shape_; }
   operator CharacterShape() const { return shape_; }  // NOLINT: lets tables return builders

@@ -43,7 +43,7 @@ void addTreatShapes(ShapeTable& t) {
   {
     ShapeBuilder b;
     b.ellipse(0, 34, 42, 8, 0xdde8f0);
-    b.blob({{-32, 30}, {-30, 0}, {-24, -24}, {-10, -36}, {10, -36}, {24, -24}, {30, 0}, {32, 30}}, 0xe83a5a).alpha(0.95);
+    b.blob({{-32, 30}, {-30, 0}, {-24, -24}, {-10, -36}, {10, -36}, {24, -24}, {30, 0}, {32, 30}}, 0xe83a5a);
     crease(b, {{-18, -26}, {-22, 24}}, 2, 0xff7a90);
     crease(b, {{18, -26}, {22, 24}}, 2, 0xb02040);
     t["objectJelly"] = b.face(0, 4, 0.75);
@@ -77,7 +77,7 @@ void addTreatShapes(ShapeTable& t) {
       b.circle(p.x, p.y, 11, 0xfff6d8).detail();
     b.poly({{-32, -6}, {32, -6}, {24, 42}, {-24, 42}}, kWhite);
     for (int i = -2; i <= 2; i += 2) b.poly({{i * 10.0 - 4, -6}, {i * 10.0 + 4, -6}, {i * 7.5 + 3, 42}, {i * 7.5 - 3, 42}}, kRed).mark();
-    t["objectPopcorn"] = b.hullPhysics().face(0, 18, 0.7);
+    t["objectPopcorn"] = b.detailPhysics().face(0, 18, 0.7);
   }
   {
     ShapeBuilder b;

@@ -104,7 +104,7 @@ void addVegetableShapes(ShapeTable& t) {
       b.circle(p.x, p.y, 16, p.y < -20 ? 0x4c9a30 : kLeaf).detail();
     crease(b, {{-4, 16}, {-4, 38}}, 1.4, 0x6aa23a);
     crease(b, {{4, 16}, {4, 38}}, 1.4, 0x6aa23a);
-    t["objectBroccoli"] = b.hullPhysics().face(0, -10, 0.7);
+    t["objectBroccoli"] = b.detailPhysics().face(0, -10, 0.7);
   }
   {
     ShapeBuilder b;
