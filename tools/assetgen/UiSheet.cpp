@@ -72,7 +72,7 @@ void title(cairo_t* cr, int w, int h, int frame) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, ((i + frame) % 2 == 0 ? -1 : 1) * 0.08);
-    label(cr, letters[i], 0, 0, 50, hex(colours[i]), 5);
+    label(cr, letters[i], 0, 0, 44, hex(colours[i]), 5);
     cairo_restore(cr);
   }
   (void)h;
