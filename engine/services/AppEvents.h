@@ -1,0 +1,54 @@
+#pragma once
+// Application events the runner fires: start, resume (back from the background), resize of the
+// window (pixels) and quit. Listeners run in the order they were added, inside the error guard;
+// adds and removes made while an event is being delivered take effect after it, and an event
+// fired from a listener is delivered once the current one is done.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace qv {
+
+class ErrorGuard;
+
+enum class AppEventType { Start, Resume, Resize, Quit };
+
+struct AppEvent {
+  AppEventType type = AppEventType::Start;
+  int width = 0, height = 0;  // Resize only: the new window size in pixels
+};
+
+class AppEvents {
+ public:
+  using Id = std::uint64_t;  // 0 is never a listener
+  using Listener = std::function<void(const AppEvent&)>;
+
+  explicit AppEvents(const ErrorGuard& guard);  // not owned; must outlive this
+  AppEvents(const AppEvents&) = delete;
+  AppEvents& operator=(const AppEvents&) = delete;
+
+  Id add(Listener listener);
+  bool remove(Id id);
+  std::size_t count() const;
+
+  void fire(const AppEvent& event);
+  void fire(AppEventType type) { fire(AppEvent{type, 0, 0}); }
+
+ private:
+  struct Entry {
+    Id id = 0;
+    Listener fn;
+    bool dead = false;
+  };
+  const ErrorGuard& guard_;
+  void deliver(const AppEvent& event);
+
+  std::vector<Entry> entries_, pending_;
+  std::deque<AppEvent> queued_;
+  bool firing_ = false;
+  Id nextId_ = 1;
+};
+
+}  // namespace qv
