@@ -151,8 +151,10 @@ void label(cairo_t* cr, const std::string& text, double cx, double cy, double si
 }
 
 double buttonBody(cairo_t* cr, double w, double h, const ButtonFace& face) {
-  const double depth = 4;            // the lip under an unpressed button
-  const double press = face.pressed ? depth - 1 : 0;
+  // The lip under an unpressed button; a press sinks the face onto it by the same 4 px the
+  // button moves its content.
+  const double depth = 4;
+  const double press = face.pressed ? depth : 0;
   const Rgb fill = face.pressed ? darker(face.fill, 0.18) : face.fill;
   const double m = kOutline / 2 + 1;  // keep the outline inside the frame
   const double bw = w - 2 * m, bh = h - 2 * m - depth;

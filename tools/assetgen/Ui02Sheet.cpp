@@ -259,7 +259,16 @@ SheetSpec ui02Sheet() {
     label(cr, "?", x, y, 26, kWhite, 2.5);
   });
   addButton(s, "buttonBlankLarge", 112, 112, {cream, false, true}, nullptr);
-  s.push_back({"buttonBlankLargeUpDark", 112, 112, [](cairo_t* cr) {
+  // The flash backdrop that blinks behind the large button: a darker face with a soft rim
+  // reaching a little beyond the button's edge.
+  s.push_back({"buttonBlankLargeUpDark", 124, 124, [](cairo_t* cr) {
+                 cairo_pattern_t* rim = cairo_pattern_create_radial(62, 60, 48, 62, 60, 62);
+                 cairo_pattern_add_color_stop_rgba(rim, 0, 0.22, 0.21, 0.19, 0.6);
+                 cairo_pattern_add_color_stop_rgba(rim, 1, 0.22, 0.21, 0.19, 0);
+                 cairo_set_source(cr, rim);
+                 cairo_paint(cr);
+                 cairo_pattern_destroy(rim);
+                 cairo_translate(cr, 6, 6);
                  buttonBody(cr, 112, 112, {darker(hex(0xF4F4EB), 0.25), false, true});
                }});
   for (int f = 1; f <= 2; ++f)
