@@ -10,12 +10,20 @@ App::App(qv::Engine& e, AppConfig c)
       documents(config.documentsDir.empty() ? qv::DocumentsFolder::platformDefault()
                                             : std::filesystem::path(config.documentsDir),
                 engine.log()),
+      services(config.makeServices ? config.makeServices(documents, engine.log())
+                                   : qv::PlatformServices::desktop(documents, engine.log())),
       playerData(*this),
       spriteManager(*this),
       gameSettings(*this),
       iCloud(*this),
       objects(*this) {
   gameSettings.setConfig(config.settings);
+  iCloud.setBackend(services.cloud.get());
+  http_ = std::make_shared<qv::Http>(engine.errors(), engine.log(), config.http);
+  std::weak_ptr<qv::Http> weak = http_;
+  engine.addServicePump([weak](double) {
+    if (auto h = weak.lock()) h->poll();  // the App may be gone before the engine
+  });
 }
 
 void App::print(std::string_view line) {

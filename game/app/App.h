@@ -3,6 +3,7 @@
 // through the App it was given, never through globals, so a test makes a fresh App and gets a
 // fresh game. Members are declared in start-up order; they live as long as the App.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "engine/core/Timers.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/runner/Engine.h"
+#include "engine/net/Http.h"
+#include "engine/services/PlatformServices.h"
 #include "engine/storage/DocumentsFolder.h"
 #include "game/app/Env.h"
 #include "game/characters/Objects.h"
@@ -30,6 +33,9 @@ struct AppConfig {
   std::string documentsDir;  // the player's documents folder
   GameSettings::Config settings{QV_SETTINGS_KEY, QV_SETTINGS_URL, QV_LIVE_BUILD != 0};
   std::string storeSalt = QV_STORE_SALT;
+  // Tests hand in fakes; empty means the desktop set.
+  std::function<qv::PlatformServices(const qv::DocumentsFolder&, qv::Log&)> makeServices;
+  qv::HttpOptions http;
 };
 
 struct App {
@@ -52,6 +58,9 @@ struct App {
   qv::Engine& engine;
   AppConfig config;
   qv::DocumentsFolder documents;
+  qv::PlatformServices services;
+  // Answers arrive between frames, in the engine's services phase.
+  qv::Http& http() { return *http_; }
   Env env;
   PlayerData playerData;
   SpriteManager spriteManager;
@@ -76,6 +85,7 @@ struct App {
   int immersiveApplied = 0;
 
  private:
+  std::shared_ptr<qv::Http> http_;
   std::unique_ptr<nlohmann::json> builtInSequences_;
   std::vector<std::pair<std::string, std::weak_ptr<qv::DisplayObject>>> screens_;
 };

@@ -115,7 +115,7 @@ void QuorvelGame::addState(json& state) {
   state["settingsVersion"] = app.gameSettings.settingsVersion();
   json& env = state["env"];
   if (!env.is_object()) env = json::object();
-  for (auto& [k, v] : envJson(app.env).items()) env[k] = v;
+  env.update(envJson(app.env));
   json obj = nullptr;
   if (app.objectInPlay && !app.objectInPlay->isRemoved()) {
     auto& o = *app.objectInPlay;

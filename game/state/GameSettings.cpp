@@ -101,6 +101,41 @@ void GameSettings::readFile() {
   useData(data);
 }
 
+void GameSettings::checkOnlineFile() {
+  if (config_.remoteFolder.empty()) return;  // no server configured: the check is skipped
+  app_.http().get(config_.remoteFolder + versionFileName(), [this](const qv::HttpResponse& r) {
+    if (r.isError()) {
+      print("Network error: " + r.error);
+      return;
+    }
+    Json answer = Json::parse(r.body, nullptr, false);
+    if (answer.is_discarded() || !answer.is_array() || answer.empty() || !answer[0].is_number()) {
+      print("couldn't get version number");
+      return;
+    }
+    double online = answer[0].get<double>();
+    if (online > number("settingsVersion")) {
+      print("loading online version");
+      loadFile();
+    } else {
+      print("onlineVersionNumber " + answer[0].dump());
+      print("online version outdated");
+    }
+  });
+}
+
+void GameSettings::loadFile() {
+  app_.http().get(config_.remoteFolder + kSettingsFileName, [this](const qv::HttpResponse& r) {
+    if (r.isError()) {
+      print("Network error: " + r.error);
+      return;
+    }
+    Json data = Json::parse(r.body, nullptr, false);
+    if (data.is_discarded()) return;  // not applied, not stored
+    if (useData(data)) saveFile();
+  });
+}
+
 void GameSettings::saveFile() {
   std::string error;
   if (!app_.documents.writeText(kSettingsFileName, fileLine() + "\n", error)) {

@@ -1,0 +1,176 @@
+// The app starts as the game does: environment, stores, splash, then the game scene at 5000 ms;
+// runs end through the reload scene into a fresh game scene.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/display/Sprite.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/game/GameFixture.h"
+
+namespace quorvel::test {
+namespace {
+
+using nlohmann::json;
+
+class StartupFlow : public GameFixture {};
+
+TEST_F(StartupFlow, BannerFollowsTheDevelopmentSwitches) {
+  launch();
+  const auto& lines = h().engine().log().recent();
+  std::vector<std::string> v(lines.begin(), lines.end());
+  auto it = std::find(v.begin(), v.end(), std::string(36, '-'));
+  ASSERT_NE(it, v.end());
+  ASSERT_LT(it + 2, v.end());
+  EXPECT_EQ(*(it + 1), "QUORVEL v1.0.35");
+  EXPECT_EQ(*(it + 2), std::string(36, '-'));
+  EXPECT_TRUE(app().env.gameSettings.logging);
+  EXPECT_TRUE(app().env.Platform.desktop);
+  EXPECT_EQ(scene(), "splash");
+}
+
+TEST_F(StartupFlow, GameSceneStartsAt5000MsOnEveryPlatform) {
+  for (auto platform : {qv::PlatformKind::Desktop, qv::PlatformKind::Android}) {
+    qv::test::HarnessOptions o;
+    o.platform = platform;
+    launch(o);
+    h().advance(4980);
+    EXPECT_EQ(scene(), "splash") << static_cast<int>(platform);
+    h().advance(40);
+    EXPECT_EQ(scene(), "gameplay") << static_cast<int>(platform);
+  }
+}
+
+TEST_F(StartupFlow, TheLogoBarksAfterTwoSecondsAndLaterOnAndroid) {
+  struct Case { qv::PlatformKind platform; double startMs; };
+  for (auto c : {Case{qv::PlatformKind::Desktop, 2000}, Case{qv::PlatformKind::Android, 2400}}) {
+    qv::test::HarnessOptions o;
+    o.platform = c.platform;
+    launch(o);
+    auto logo = std::dynamic_pointer_cast<qv::Sprite>(h().find("splashLogo"));
+    if (!logo) GTEST_SKIP() << "no generated splash sheet (QV_SHARE_DIR)";
+    h().advance(c.startMs - 50);
+    EXPECT_EQ(logo->frame(), 8) << "a still of the last frame until the bark";
+    EXPECT_FALSE(logo->isPlaying());
+    h().advance(100);
+    EXPECT_TRUE(logo->isPlaying() || logo->frame() > 1);
+  }
+}
+
+TEST_F(StartupFlow, SimulatorSkipsTheSplashAndSilencesAudio) {
+  qv::test::HarnessOptions o;
+  o.platform = qv::PlatformKind::Simulator;
+  launch(o);
+  EXPECT_EQ(scene(), "gameplay");
+  EXPECT_TRUE(app().env.gameSettings.disableAudio);
+  EXPECT_TRUE(app().env.gameSettings.disableSFX);
+  EXPECT_FALSE(app().env.gameSettings.audio);  // the creation read the switches
+}
+
+TEST_F(StartupFlow, FirstLaunchOnAnEmptyFolderAndTheNextLaunch) {
+  qv::test::HarnessOptions o;
+  o.clock = "2026-12-23T10:00";
+  launch(o);
+  h().advance(5100);
+  ASSERT_EQ(scene(), "gameplay");
+  json s = h().state();
+  EXPECT_EQ(s["gameVars"]["sessionPlays"], 1);
+  EXPECT_EQ(s["settings"]["totalPlays"], 1);
+  EXPECT_EQ(s["settings"]["currentDay"], -1) << "the first run of a launch records no day";
+  if (hasAssets()) {
+    EXPECT_EQ(s["settings"]["firstPlay"], true);
+    EXPECT_EQ(s["settings"]["selectedCharacter"], 1);
+    std::string first = app().objects.getObjectByNumber(1);
+    EXPECT_EQ(s["settings"]["c_" + first], 1);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dataDir() / "settingsB13.store"));
+
+  relaunch(o);
+  h().advance(5100);
+  s = h().state();
+  EXPECT_EQ(s["settings"]["totalPlays"], 2);
+  EXPECT_EQ(s["gameVars"]["sessionPlays"], 1);
+  if (hasAssets()) {
+    EXPECT_EQ(s["settings"]["selectedCharacter"], 1);
+  }
+}
+
+TEST_F(StartupFlow, ASecondCreationRecordsTheDayAndFindsTheSameDay) {
+  qv::test::HarnessOptions o;
+  o.clock = "2026-12-23T10:00";  // day 357
+  launch(o);
+  h().advance(5100);
+  EXPECT_EQ(app().playerData.sameDay, std::optional<bool>(false));
+  h().engine().scenes().gotoScene("reload");
+  h().advance(100);
+  ASSERT_EQ(scene(), "gameplay");
+  json s = h().state();
+  EXPECT_EQ(s["gameVars"]["sessionPlays"], 2);
+  EXPECT_EQ(s["settings"]["currentDay"], 357);
+  EXPECT_EQ(s["settings"]["lastDateSaved"], 357);
+  EXPECT_EQ(app().playerData.sameDay, std::optional<bool>(true));
+  EXPECT_EQ(s["settings"]["totalPlays"], 2);
+}
+
+TEST_F(StartupFlow, ReloadDestroysAndRecreatesTheGameScene) {
+  launch();
+  h().advance(5100);
+  auto* first = h().engine().scenes().current();
+  auto spotlight = h().find("spotlight");
+  ASSERT_TRUE(spotlight);
+  app().gameVars.score = 42;
+  h().engine().scenes().gotoScene("reload");
+  h().advance(100);
+  EXPECT_EQ(scene(), "gameplay");
+  EXPECT_TRUE(spotlight->isRemoved()) << "the old creation's layers went with it";
+  EXPECT_NE(h().find("spotlight"), spotlight);
+  EXPECT_EQ(app().gameVars.score, 0);
+  EXPECT_EQ(h().engine().scenes().createdNames(), std::vector<std::string>{"gameplay"});
+  (void)first;
+}
+
+TEST_F(StartupFlow, BackKeyWithAndWithoutAHandler) {
+  launch();
+  h().key("back");  // nothing installed on the splash: nothing happens, nothing closes
+  h().advance(20);
+  EXPECT_EQ(scene(), "splash");
+  EXPECT_FALSE(h().engine().quitRequested());
+  int calls = 0;
+  app().env.backButtonFunction = [&] { ++calls; };
+  h().key("back");
+  h().advance(20);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(StartupFlow, AnErrorInATimerIsLoggedAndTheNextFramesRun) {
+  launch();
+  app().engine.timers().after(10, [] { throw std::runtime_error("boom in a timer"); });
+  int later = 0;
+  app().engine.timers().after(50, [&] { ++later; });
+  h().advance(100);
+  EXPECT_TRUE(h().engine().log().contains("Handling the unhandled error"));
+  EXPECT_TRUE(h().engine().log().contains("boom in a timer"));
+  EXPECT_EQ(later, 1);
+  h().advance(5000);
+  EXPECT_EQ(scene(), "gameplay");
+}
+
+TEST_F(StartupFlow, VolumeKeysReapplyFullScreenOnce4sAfterTheLastPress) {
+  qv::test::HarnessOptions o;
+  o.platform = qv::PlatformKind::Android;
+  launch(o);
+  int before = app().immersiveApplied;
+  for (int i = 0; i < 3; ++i) {
+    h().key("volumeUp");
+    h().advance(1000);
+  }
+  EXPECT_EQ(app().immersiveApplied, before);
+  h().advance(2900);
+  EXPECT_EQ(app().immersiveApplied, before);  // 3.9 s after the third press
+  h().advance(200);
+  EXPECT_EQ(app().immersiveApplied, before + 1);
+  h().advance(5000);
+  EXPECT_EQ(app().immersiveApplied, before + 1);
+}
+
+}  // namespace
+}  // namespace quorvel::test
