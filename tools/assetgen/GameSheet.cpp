@@ -120,7 +120,7 @@ void sawTeeth(cairo_t* cr, double size, bool hooked) {
 // The buffing wheel: rings of soft cloth round a small hub.
 void ragWheel(cairo_t* cr, double size) {
   const double c = size / 2;
-  blobPath(cr, c, c, c - 10, 14, 0.08, 5);
+  blobPath(cr, c, c, c - 9, 14, 0.08, 5);
   fillAndOutline(cr, hex(0x9FD3F0));
   blobPath(cr, c, c, c * 0.68, 12, 0.08, 9);
   fillAndOutline(cr, hex(0xBFE3F7), kInk, 2);
@@ -391,12 +391,14 @@ SheetSpec gameSheet() {
   s.push_back({"mulperArm", 179, 36, [](cairo_t* cr) { arm(cr, 179, 36); }});
   s.push_back({"mulperArmLong", 494, 18, [](cairo_t* cr) { arm(cr, 494, 18); }});
   s.push_back({"mulperLauncher", 188, 89, [](cairo_t* cr) { launcher(cr, 188, 89); }});
-  s.push_back({"mulperLayer01", 180, 180, [](cairo_t* cr) { sawDisc(cr, 180); }});
-  s.push_back({"mulperLayer02", 212, 212, [](cairo_t* cr) { sawTeeth(cr, 212, false); }});
-  s.push_back({"mulperLayer02V2", 212, 212, [](cairo_t* cr) { sawTeeth(cr, 212, true); }});
-  s.push_back({"mulperLayer02Rag", 212, 212, [](cairo_t* cr) { ragWheel(cr, 212); }});
-  s.push_back({"mulperLayer03Level01", 180, 180, [](cairo_t* cr) { stain(cr, 180, 1); }});
-  s.push_back({"mulperLayer03Level02", 180, 180, [](cairo_t* cr) { stain(cr, 180, 2); }});
+  // A sequence blade's body is a circle of radius 85 and a buffing wheel's 95 (at scale 1):
+  // the teeth reach just past the first, the cloth just to the second.
+  s.push_back({"mulperLayer01", 168, 168, [](cairo_t* cr) { sawDisc(cr, 168); }});
+  s.push_back({"mulperLayer02", 188, 188, [](cairo_t* cr) { sawTeeth(cr, 188, false); }});
+  s.push_back({"mulperLayer02V2", 188, 188, [](cairo_t* cr) { sawTeeth(cr, 188, true); }});
+  s.push_back({"mulperLayer02Rag", 196, 196, [](cairo_t* cr) { ragWheel(cr, 196); }});
+  s.push_back({"mulperLayer03Level01", 168, 168, [](cairo_t* cr) { stain(cr, 168, 1); }});
+  s.push_back({"mulperLayer03Level02", 168, 168, [](cairo_t* cr) { stain(cr, 168, 2); }});
 
   for (int f = 1; f <= 3; ++f)
     s.push_back({"flyFrame0" + std::to_string(f), 30, 26, [f](cairo_t* cr) { fly(cr, 30, 26, f); }});
