@@ -2,6 +2,7 @@
 // two character sheets, and the physics outlines the game builds their bodies from.
 
 #include <SDL.h>
+#include <box2d/box2d.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/physics/Units.h"
 
 namespace {
 
@@ -363,6 +366,28 @@ TEST_F(CharacterAssets, OutlinesAreConvexFixturesInsideTheArt) {
         for (const auto& [qx, qy] : {std::pair{x, y}, std::pair{(x + nx) / 2, (y + ny) / 2}})
           EXPECT_GT(pixel(white.get(), static_cast<int>(std::lround(cx + qx)), static_cast<int>(std::lround(cy + qy))).a, 0)
               << "outline point (" << qx << ", " << qy << ") is off the art";
+      }
+    }
+  }
+}
+
+// The game builds each body at three sizes (the body, the skim zone twice as big, the micro
+// power-up); the physics engine must keep every vertex at each of them, or it silently swaps
+// the piece for a box.
+TEST_F(CharacterAssets, OutlinesSurviveThePhysicsEngineAtEveryBodySize) {
+  constexpr double kPlayerSize = 0.85;
+  const double scales[] = {0.25 * kPlayerSize, 0.5 * kPlayerSize, 0.25 * 0.4 * kPlayerSize};
+  for (const json& r : allRecords()) {
+    const std::string sprite = r["sprite"].get<std::string>();
+    for (const Polygon& p : polygons(sprite)) {
+      for (const double scale : scales) {
+        std::vector<b2Vec2> v;
+        for (const auto& [x, y] : p)
+          v.push_back({static_cast<float>(x * scale / qv::physics_units::kContentUnitsPerMetre),
+                       static_cast<float>(y * scale / qv::physics_units::kContentUnitsPerMetre)});
+        b2PolygonShape shape;
+        shape.Set(v.data(), static_cast<int32>(v.size()));
+        EXPECT_EQ(shape.m_count, static_cast<int32>(v.size())) << sprite << " at scale " << scale;
       }
     }
   }
