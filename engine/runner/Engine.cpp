@@ -1,5 +1,7 @@
 #include "engine/runner/Engine.h"
 
+#include <SDL.h>
+
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/display/Group.h"
@@ -26,6 +28,9 @@ Engine::Engine(EngineOptions options)
   if (options_.headless) d.renderer = RendererKind::Software;  // the same pixels on every machine
   d.title = options_.title;
   d.assetRoot = options_.assetRoot;
+  // Headless draws straight into the window's memory: without this SDL would put an OpenGL
+  // texture behind the software window surface, loading a GL driver for nothing.
+  if (options_.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   display_ = std::make_unique<Display>(d, log_);
   physics_ = std::make_unique<Physics>(log_, errors_);
   AudioOptions a;

@@ -40,8 +40,9 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   Engine& engine() { return *engine_; }
-  // A game run as the binary runs it: start() now, addState() in state(), setting().
-  // Does not take ownership; the game must outlive the harness or be detached with nullptr.
+  // A game run as the binary runs it: start() now, addState() in state(), setting(), stop()
+  // when the harness goes. Does not take ownership: declare the game before the harness, so
+  // it outlives the engine and the scenes it registered.
   void startGame(Game* game);
 
   // Whole frames: ms is rounded to the nearest frame (at least one when ms > 0).

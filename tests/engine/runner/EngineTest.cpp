@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, EngineGeometry,
                                            ShapeCase{640, 960, 320, 480}));
 
 TEST(Harness, TapsReachTheDemoButtonAndStateCarriesTheGamePart) {
+  DemoGame demo;  // before the harness: the game outlives the engine's scenes
   Harness h;
-  DemoGame demo;
   h.startGame(&demo);
   EXPECT_EQ(h.engine().scenes().currentName(), "demo");
   auto button = h.find("demoButtonFace");
@@ -116,8 +116,8 @@ TEST(Harness, TapsReachTheDemoButtonAndStateCarriesTheGamePart) {
 }
 
 TEST(Harness, FindsSpritesByFrameAndTapsThem) {
+  DemoGame demo;  // before the harness: the game outlives the engine's scenes
   Harness h;
-  DemoGame demo;
   h.startGame(&demo);
   auto front = h.findFrame("demo1");
   // The installed sheet (when one was generated) has other frame names.
@@ -134,8 +134,8 @@ TEST(Harness, FindsSpritesByFrameAndTapsThem) {
 }
 
 TEST(Harness, BackKeyEndsTheDemo) {
+  DemoGame demo;  // before the harness: the game outlives the engine's scenes
   Harness h;
-  DemoGame demo;
   h.startGame(&demo);
   h.key("back");
   h.frames(1);
@@ -164,8 +164,8 @@ class SettingsGame : public Game {
 };
 
 TEST(Harness, SettingsGoToTheGameAndFailuresAreReported) {
-  Harness h;
   SettingsGame game;
+  Harness h;
   h.startGame(&game);
   h.setting("sfx", "0");
   h.frames(1);
