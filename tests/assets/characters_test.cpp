@@ -26,9 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-fs::path envPath(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? fs::path(v) : fs::path();
+// The build tree this binary was built in (build/tests/test_assets -> build).
+fs::path buildDir() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path().parent_path();
+}
+
+// $QV_SHARE_DIR, else the build tree's share/quorvel.
+fs::path shareDir() {
+  if (const char* v = std::getenv("QV_SHARE_DIR"); v && *v) return v;
+  return buildDir() / "share" / "quorvel";
+}
+
+// $QV_SOURCE_DIR, else the source tree the build tree was configured from.
+fs::path sourceDir() {
+  if (const char* v = std::getenv("QV_SOURCE_DIR"); v && *v) return v;
+  std::ifstream cache(buildDir() / "CMakeCache.txt");
+  const std::string key = "quorvel_SOURCE_DIR:STATIC=";
+  for (std::string line; std::getline(cache, line);)
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return {};
 }
 
 json readJson(const fs::path& path) {
@@ -56,7 +74,7 @@ class CharacterPacks : public ::testing::Test {
   static void SetUpTestSuite() {
     packs_ = new std::vector<json>();
     for (const PackExpectation& p : kPacks)
-      packs_->push_back(readJson(envPath("QV_SOURCE_DIR") / "data" / (std::string(p.file) + ".json")));
+      packs_->push_back(readJson(sourceDir() / "data" / (std::string(p.file) + ".json")));
   }
   static void TearDownTestSuite() {
     delete packs_;
@@ -252,7 +270,7 @@ using Polygon = std::vector<std::pair<double, double>>;
 class CharacterAssets : public CharacterPacks {
  protected:
   void SetUp() override {
-    share_ = envPath("QV_SHARE_DIR");
+    share_ = shareDir();
     if (!fs::exists(share_ / "sprites" / "objects.json"))
       GTEST_SKIP() << "character sheets not generated (assets off in this build)";
     objects_ = readSheet(share_ / "sprites" / "objects.json");
