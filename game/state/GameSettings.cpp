@@ -57,6 +57,8 @@ bool GameSettings::usePlainData(const Json& plain) {
   if (version->get<double>() <= number("settingsVersion")) return false;
   // A set is all or nothing: one broken value refuses the whole set.
   for (auto it = plain.begin(); it != plain.end(); ++it) {
+    auto current = table_.find(it.key());
+    if (current != table_.end() && *current == it.value()) continue;  // changes nothing
     if (auto why = checkTuningValue(it.key(), it.value())) {
       print("Settings rejected: " + it.key() + " " + *why);
       return false;

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "engine/scene/SceneManager.h"
 #include "game/app/QuorvelGame.h"
 #include "tests/support/Harness.h"
 

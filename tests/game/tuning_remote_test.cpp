@@ -1,0 +1,179 @@
+// The tuning table against a real server on 127.0.0.1: the version check, the download, the
+// stored copy and every way they can fail.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "game/state/SettingsCipher.h"
+#include "tests/game/GameFixture.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace quorvel::test {
+namespace {
+
+using nlohmann::json;
+using qv::test::LoopbackRoute;
+
+class TuningRemote : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    ASSERT_TRUE(server_.running());
+    remoteFolder_ = server_.url("/data/");
+  }
+
+  std::string key() const { return AppConfig{}.settings.cipherKey; }
+  std::string ciphered(const json& plain) const { return encipherNames(plain, key()).dump(); }
+  void publish(int version, const json& settings) {
+    server_.route("/data/v.json", LoopbackRoute::ok(json::array({version}).dump()));
+    server_.route("/data/settings.json", LoopbackRoute::ok(ciphered(settings)));
+  }
+  // Runs frames until every request has been answered (the network is real).
+  void settle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app().http().pending() > 0 && std::chrono::steady_clock::now() < until) {
+      h().frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    h().frames(2);
+  }
+  json storedPlain() {
+    std::ifstream in(dataDir() / "settings.json");
+    std::string line;
+    std::getline(in, line);
+    auto p = decipherNames(json::parse(line), key());
+    return p ? *p : json();
+  }
+  bool logged(const std::string& s) { return h().engine().log().contains(s); }
+
+  qv::test::LoopbackHttpServer server_;
+};
+
+TEST_F(TuningRemote, PublishedSixUnderVersionSevenIsAppliedStoredThenNotAppliedAgain) {
+  publish(7, {{"settingsVersion", 6}, {"bounceFrames", 20}, {"grav", {{"x", 0}, {"y", 40}}}});
+  launch();
+  settle();
+  EXPECT_TRUE(logged("loading online version"));
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 6);
+  EXPECT_EQ(app().gameSettings.number("bounceFrames"), 20);
+  EXPECT_EQ(app().gameSettings.grav().y, 40);
+  EXPECT_TRUE(logged("File saved"));
+  json stored = storedPlain();
+  EXPECT_EQ(stored["settingsVersion"], 6);
+  EXPECT_EQ(stored["minPower"], 130) << "the stored file holds every value";
+
+  relaunch();
+  EXPECT_EQ(app().gameSettings.number("bounceFrames"), 20) << "the stored copy applies at start";
+  h().engine().log().clear();
+  settle();
+  EXPECT_EQ(server_.hits("/data/settings.json"), 2) << "7 is still higher than 6";
+  EXPECT_FALSE(logged("File saved")) << "6 is not higher than 6: not applied, not stored";
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 6);
+}
+
+TEST_F(TuningRemote, EqualVersionIsOutdatedAndNothingIsFetched) {
+  publish(5, {{"settingsVersion", 5}});
+  launch();
+  settle();
+  EXPECT_TRUE(logged("onlineVersionNumber 5"));
+  EXPECT_TRUE(logged("online version outdated"));
+  EXPECT_EQ(server_.hits("/data/settings.json"), 0);
+}
+
+TEST_F(TuningRemote, AbsentGravityKeepsItsValueAndUnknownMembersAreKept) {
+  publish(6, {{"settingsVersion", 6}, {"futureKnob", 3}});
+  launch();
+  settle();
+  EXPECT_EQ(app().gameSettings.grav().y, 38);
+  EXPECT_EQ(app().gameSettings.value("futureKnob"), 3);
+  EXPECT_EQ(storedPlain()["futureKnob"], 3) << "written back into the stored file";
+}
+
+TEST_F(TuningRemote, FailuresChangeNothing) {
+  struct Case {
+    const char* what;
+    LoopbackRoute version;
+    LoopbackRoute settings;
+    const char* logLine;  // "" when the failure is silent
+  };
+  json bad = {{"settingsVersion", 6}, {"bounceFrames", "fourteen"}};
+  json noSequences = {{"settingsVersion", 6}, {"sequenceData", json::array({{{"difficulty", 1}}})}};
+  const Case cases[] = {
+      {"version not JSON", LoopbackRoute::ok("<html>"), LoopbackRoute::ok("{}"),
+       "couldn't get version number"},
+      {"version 404", LoopbackRoute::answer(404, "gone"), LoopbackRoute::ok("{}"), "Network error: "},
+      {"version garbage bytes", LoopbackRoute::notHttp(), LoopbackRoute::ok("{}"), "Network error: "},
+      {"settings not JSON", LoopbackRoute::ok("[9]"), LoopbackRoute::ok("{{{"), ""},
+      {"settings 500", LoopbackRoute::ok("[9]"), LoopbackRoute::answer(500, ""), "Network error: "},
+      {"settings with a broken value", LoopbackRoute::ok("[9]"), LoopbackRoute::ok(ciphered(bad)),
+       "Settings rejected: bounceFrames"},
+      {"settings missing difficulties", LoopbackRoute::ok("[9]"),
+       LoopbackRoute::ok(ciphered(noSequences)), "Settings rejected: sequenceData"},
+      {"settings without a version", LoopbackRoute::ok("[9]"),
+       LoopbackRoute::ok(ciphered({{"bounceFrames", 3}})), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.route("/data/v.json", c.version);
+    server_.route("/data/settings.json", c.settings);
+    std::filesystem::remove(dataDir() / "settings.json");
+    launch();
+    settle();
+    if (*c.logLine) EXPECT_TRUE(logged(c.logLine));
+    EXPECT_EQ(app().gameSettings.settingsVersion(), 5);
+    EXPECT_EQ(app().gameSettings.number("bounceFrames"), 14);
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "settings.json"));
+  }
+}
+
+TEST_F(TuningRemote, RefusedConnectionIsANetworkError) {
+  int fd = -1;
+  int port = qv::test::LoopbackHttpServer::reserveRefusingPort(fd);
+  remoteFolder_ = "http://127.0.0.1:" + std::to_string(port) + "/data/";
+  launch();
+  settle();
+  qv::test::LoopbackHttpServer::closeSocket(fd);
+  EXPECT_TRUE(logged("Network error: "));
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 5);
+}
+
+TEST_F(TuningRemote, StoredFileAtTheDefaultVersionIsIgnoredAndAHigherOneApplies) {
+  remoteFolder_.clear();  // no server: only the stored copy matters here
+  auto write = [&](const json& plain) {
+    std::ofstream(dataDir() / "settings.json") << "an older line\n" << ciphered(plain) << "\n";
+  };
+  write({{"settingsVersion", 5}, {"bounceFrames", 99}});
+  launch();
+  EXPECT_EQ(app().gameSettings.number("bounceFrames"), 14);
+  write({{"settingsVersion", 8}, {"bounceFrames", 99}});
+  relaunch();
+  EXPECT_EQ(app().gameSettings.number("bounceFrames"), 99) << "the last line of the file counts";
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 8);
+}
+
+TEST_F(TuningRemote, StoredFileRoundTripKeepsCipherBytesAboveAscii) {
+  remoteFolder_.clear();
+  launch();
+  app().gameSettings.usePlainData({{"settingsVersion", 9}, {"grav", {{"x", 1}, {"y", 2}}}});
+  app().gameSettings.saveFile();
+  relaunch();
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 9);
+  EXPECT_EQ(app().gameSettings.grav().x, 1);
+  EXPECT_EQ(app().gameSettings.grav().y, 2);
+}
+
+TEST_F(TuningRemote, SimulatorNeverReadsOrFetches) {
+  publish(7, {{"settingsVersion", 6}, {"bounceFrames", 20}});
+  qv::test::HarnessOptions o;
+  o.platform = qv::PlatformKind::Simulator;
+  launch(o);
+  settle();
+  EXPECT_EQ(server_.hits("/data/v.json"), 0);
+  EXPECT_EQ(app().gameSettings.number("bounceFrames"), 14);
+}
+
+}  // namespace
+}  // namespace quorvel::test
