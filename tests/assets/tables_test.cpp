@@ -155,6 +155,26 @@ TEST(PhraseTable, EveryInterfaceTextHasAnEntry) {
   }
 }
 
+TEST(PhraseTable, EveryCharacterNameAndCategoryOfThePacksHasAnEntry) {
+  const json t = loadData("phrases.json");
+  ASSERT_TRUE(t.is_object() && t.contains("phrases"));
+  const auto byKey = phrasesByKey(t);
+  int packs = 0;
+  for (const char* pack : {"series01.json", "series02.json", "seriesChristmas.json"}) {
+    const json p = loadData(pack);
+    if (!p.is_object()) continue;
+    ++packs;
+    for (const auto& category : p.value("categories", json::array())) {
+      EXPECT_TRUE(byKey.count(lower(category.get<std::string>()))) << pack << ": category " << category;
+    }
+    for (const auto& character : p.value("characters", json::array())) {
+      const std::string name = character.value("name", "");
+      EXPECT_TRUE(byKey.count(lower(name))) << pack << ": character \"" << name << "\"";
+    }
+  }
+  EXPECT_EQ(packs, 3) << "a pack file is missing or does not parse";
+}
+
 TEST(PhraseTable, EveryEntryHasEnglishAndNoEmptyOrUnknownTranslation) {
   const json t = loadData("phrases.json");
   ASSERT_TRUE(t.is_object() && t.contains("phrases"));

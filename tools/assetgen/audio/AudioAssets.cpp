@@ -177,7 +177,7 @@ bool generateSounds(const std::filesystem::path& shareDir) {
   for (auto& j : musicJobs(espeak)) jobs.push_back(std::move(j));
   for (auto& j : voiceJobs(espeak)) jobs.push_back(std::move(j));
 
-  BuildStamp stamp(shareDir / ".audio-stamp");
+  BuildStamp stamp(shareDir / ".audio.hash");  // dot-name: not installed
   std::vector<Job*> pending;
   for (Job& job : jobs) {
     if (stamp.isFresh(job.relative, job.hash)) {
