@@ -2,11 +2,17 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/display/Group.h"
+#include "engine/net/Http.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/AppEvents.h"
+#include "engine/services/PlatformServices.h"
+#include "engine/storage/DocumentsFolder.h"
 
 namespace qv {
 
@@ -36,6 +42,13 @@ Engine::Engine(EngineOptions options)
   AudioOptions a;
   a.tryDevice = !options_.headless;
   audio_ = std::make_unique<Audio>(log_, a);
+  http_ = std::make_unique<Http>(errors_, log_);
+  documents_ = std::make_unique<DocumentsFolder>(
+      options_.dataDir.empty() ? DocumentsFolder::platformDefault()
+                               : std::filesystem::path(options_.dataDir),
+      log_);
+  services_ = std::make_unique<PlatformServices>(PlatformServices::desktop(*documents_, log_));
+  appEvents_ = std::make_unique<AppEvents>(errors_);
   scenes_ = std::make_unique<SceneManager>(display_->stagePtr(), errors_, log_);
   input_.setRoot(display_->stagePtr());
   transitions_.update(clock_.nowMs());
@@ -49,6 +62,10 @@ Engine::~Engine() {
   frameListeners_.clear();
   scenes_.reset();
   input_.setRoot(nullptr);
+  appEvents_.reset();
+  services_.reset();
+  http_.reset();  // joins its worker; answers still queued are dropped
+  documents_.reset();
   audio_.reset();
   physics_.reset();
   display_.reset();
@@ -85,6 +102,7 @@ void Engine::stepPhysics() { physics_->step(); }
 void Engine::deliverContacts() { physics_->dispatchContacts(); }
 
 void Engine::runServices(double now) {
+  http_->poll();  // finished requests answer here, on the game thread
   for (auto& pump : servicePumps_) errors_.run([&] { pump(now); });
   audio_->update(now);
 }
@@ -93,6 +111,9 @@ void Engine::advanceDisplay(double now) { display_->update(now); }
 
 void Engine::render() { display_->render(); }
 
-void Engine::resize(int pixelWidth, int pixelHeight) { display_->resize(pixelWidth, pixelHeight); }
+void Engine::resize(int pixelWidth, int pixelHeight) {
+  display_->resize(pixelWidth, pixelHeight);
+  appEvents_->fire(AppEvent{AppEventType::Resize, pixelWidth, pixelHeight});
+}
 
 }  // namespace qv

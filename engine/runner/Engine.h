@@ -26,12 +26,16 @@
 
 namespace qv {
 
+class AppEvents;
 class Audio;
 class Display;
+class DocumentsFolder;
 class Group;
+class Http;
 class Physics;
 class SceneManager;
 struct ContentArea;
+struct PlatformServices;
 
 struct EngineOptions {
   int pixelWidth = 540, pixelHeight = 960;  // window or offscreen target, pixels
@@ -39,7 +43,7 @@ struct EngineOptions {
   std::uint64_t seed = 1;
   std::string title = "Quorvel";
   std::string assetRoot;  // the share folder (sprites/, sounds/, ...); "" when none
-  std::string dataDir;    // the documents folder; "" for the platform's default
+  std::string dataDir;    // the documents folder; "" for the platform's per-user default
   PlatformKind platform = PlatformKind::Desktop;
   bool echoLog = false;   // copy log lines to stderr
 };
@@ -68,6 +72,12 @@ class Engine {
   SceneManager& scenes() { return *scenes_; }
   Physics& physics() { return *physics_; }
   Audio& audio() { return *audio_; }
+  Http& http() { return *http_; }
+  DocumentsFolder& documents() { return *documents_; }
+  // Leaderboards, cloud store, share sheet, analytics, haptics, open-URL (desktop versions).
+  PlatformServices& services() { return *services_; }
+  // Start, resume, resize and quit, fired by the loops.
+  AppEvents& appEvents() { return *appEvents_; }
   // The root of the display tree; scene views live directly under it.
   Group& stage();
   std::shared_ptr<Group> stagePtr();
@@ -82,7 +92,7 @@ class Engine {
   // One fixed step of the game: advances the clock by one frame and runs every phase.
   void frame();
   void render();
-  // The window changed size (pixels): the content area is recomputed.
+  // The window changed size (pixels): the content area is recomputed and a resize event fired.
   void resize(int pixelWidth, int pixelHeight);
 
   void requestQuit() { quit_ = true; }
@@ -112,6 +122,10 @@ class Engine {
   std::unique_ptr<Display> display_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Http> http_;
+  std::unique_ptr<DocumentsFolder> documents_;
+  std::unique_ptr<PlatformServices> services_;
+  std::unique_ptr<AppEvents> appEvents_;
   std::unique_ptr<SceneManager> scenes_;
   std::function<void(double)> inputSource_;
   std::vector<std::function<void(double)>> servicePumps_;

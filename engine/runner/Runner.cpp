@@ -14,6 +14,8 @@
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
 #include "engine/runner/ScriptRunner.h"
+#include "engine/services/AppEvents.h"
+#include "engine/storage/DocumentsFolder.h"
 
 namespace qv {
 
@@ -39,13 +41,7 @@ std::string Runner::shareDir(const std::string& buildTimeDir) {
 }
 
 std::string Runner::dataDir(const std::string& requested) {
-  if (!requested.empty()) return requested;
-  std::string out;
-  if (char* pref = SDL_GetPrefPath("Quorvel", "quorvel")) {
-    out = pref;
-    SDL_free(pref);
-  }
-  return out;
+  return requested.empty() ? DocumentsFolder::platformDefault().string() : requested;
 }
 
 int Runner::main(int argc, char** argv, Game& game, const std::string& buildShareDir) {
@@ -95,8 +91,10 @@ int Runner::run(const RunnerOptions& o, Game& game) {
     runner->load(std::move(script.commands));
   }
   engine.errors().run([&] { game.start(engine); });
+  engine.appEvents().fire(AppEventType::Start);
   if (runner) runner->runDue(engine.clock().nowMs());  // the commands at time 0
   int status = o.headless ? runHeadless(engine, runner.get()) : runWindowed(engine, runner.get());
+  engine.appEvents().fire(AppEventType::Quit);
   engine.errors().run([&] { game.stop(engine); });
   return status;
 }
@@ -139,6 +137,9 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
       if (ev.type == SDL_QUIT) engine.requestQuit();
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         engine.input().postCancelAll();
+      if (ev.type == SDL_APP_DIDENTERFOREGROUND ||
+          (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_RESTORED))
+        engine.appEvents().fire(AppEventType::Resume);
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         engine.resize(ev.window.data1, ev.window.data2);
         translator.setWindowSize(ev.window.data1, ev.window.data2);

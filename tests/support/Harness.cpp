@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "engine/display/Display.h"
 #include "engine/display/Group.h"
@@ -30,6 +33,17 @@ Harness::Harness(HarnessOptions o) {
   eo.assetRoot = shareDir();
   eo.platform = o.platform;
   eo.echoLog = o.echoLog;
+  eo.dataDir = o.dataDir;
+  if (eo.dataDir.empty()) {
+    // Never the player's real folder: a fresh one per harness (created on first write).
+    static int serial = 0;
+    ownDataDir_ = (std::filesystem::temp_directory_path() /
+                   ("qv-harness-" + std::to_string(::getpid()) + "-" + std::to_string(++serial)))
+                      .string();
+    std::error_code ec;
+    std::filesystem::remove_all(ownDataDir_, ec);
+    eo.dataDir = ownDataDir_;
+  }
   engine_ = std::make_unique<Engine>(eo);
   if (auto secs = Device::parseClock(o.clock)) engine_->device().setWallClock(*secs);
   runner_ = std::make_unique<ScriptRunner>(*engine_, nullptr);
@@ -38,6 +52,11 @@ Harness::Harness(HarnessOptions o) {
 Harness::~Harness() {
   if (game_) engine_->errors().run([&] { game_->stop(*engine_); });
   runner_.reset();
+  engine_.reset();
+  if (!ownDataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(ownDataDir_, ec);
+  }
 }
 
 void Harness::startGame(Game* game) {

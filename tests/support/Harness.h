@@ -29,6 +29,7 @@ struct HarnessOptions {
   std::uint64_t seed = 1;
   PlatformKind platform = PlatformKind::Desktop;
   std::string clock = "2026-06-15T12:00";  // the device's wall clock at start
+  std::string dataDir{};  // the documents folder; "" for a fresh temporary one, removed after
   bool echoLog = false;
 };
 
@@ -75,6 +76,7 @@ class Harness {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ScriptRunner> runner_;
   Game* game_ = nullptr;
+  std::string ownDataDir_;  // the temporary documents folder this harness made, if any
 };
 
 // The generated assets (QV_SHARE_DIR) and the source tree (QV_SOURCE_DIR); "" when unset.

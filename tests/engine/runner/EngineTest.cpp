@@ -8,7 +8,9 @@
 #include "engine/display/Display.h"
 #include "engine/display/RectShape.h"
 #include "engine/display/Sprite.h"
+#include "engine/net/Http.h"
 #include "engine/runner/DemoGame.h"
+#include "engine/storage/DocumentsFolder.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
 #include "engine/scene/SceneManager.h"
@@ -181,6 +183,30 @@ TEST(Harness, WithoutAGameASettingIsAnError) {
   h.setting("sfx", "0");
   h.frames(1);
   EXPECT_NE(h.error().find("setting failed"), std::string::npos);
+}
+
+TEST(Harness, DocumentsGoToAFreshFolderThatIsRemovedAfter) {
+  std::filesystem::path root;
+  {
+    Harness h;
+    root = h.engine().documents().root();
+    std::string error;
+    ASSERT_TRUE(h.engine().documents().writeText("probe.txt", "x", error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(root / "probe.txt"));
+    Harness other;
+    EXPECT_NE(other.engine().documents().root(), root);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+TEST(Engine, NetworkAnswersArriveInTheServicesPhase) {
+  Harness h;
+  bool answered = false;
+  // Not an allowed address: refused without touching the network, answered on the game thread.
+  h.engine().http().get("file:///etc/passwd", [&](const HttpResponse&) { answered = true; });
+  EXPECT_FALSE(answered);
+  for (int i = 0; i < 300 && !answered; ++i) h.frames(1);
+  EXPECT_TRUE(answered);
 }
 
 }  // namespace
