@@ -16,7 +16,9 @@ std::shared_ptr<ImageSheet> strip() {
   d.sheetContentHeight = 10;
   for (int i = 0; i < 4; ++i) {
     d.frames.push_back({i * 10, 0, 10, 10});
-    d.frameIndex["f" + std::to_string(i + 1)] = i + 1;
+    std::string name = "f";
+    name += std::to_string(i + 1);  // appended: GCC 12 warns falsely on "f" + ... when optimising
+    d.frameIndex[name] = i + 1;
   }
   return std::make_shared<ImageSheet>(d, nullptr, "strip.png");
 }

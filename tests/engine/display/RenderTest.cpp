@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/display/CircleShape.h"
@@ -32,8 +33,9 @@ bool isColor(Rgba p, int r, int g, int b, int tolerance = 8) {
 }
 
 std::string describe(Rgba p) {
-  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-         std::to_string(p.a) + ")";
+  std::ostringstream out;
+  out << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
+  return out.str();
 }
 
 class Render : public ::testing::TestWithParam<RendererKind> {
