@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +26,8 @@ namespace {
 
 constexpr int kFrame = 32;  // fallback frame size, 1x pixels
 
-// A still frame of a sheet found among the installed sprites, else the drawn one.
+// An installed sheet: the splash logo when there is one, else the first by name. Null when
+// nothing is installed (the drawn sheet is used then).
 std::shared_ptr<ImageSheet> findInstalledSheet(Engine& engine) {
   namespace fs = std::filesystem;
   const std::string& root = engine.options().assetRoot;
@@ -32,15 +35,20 @@ std::shared_ptr<ImageSheet> findInstalledSheet(Engine& engine) {
   std::error_code ec;
   fs::path dir = fs::path(root) / "sprites";
   if (!fs::is_directory(dir, ec)) return nullptr;
+  std::vector<std::string> candidates;
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& p = it->path();
-    if (p.extension() != ".json") continue;
+    // Base sheets only: the display picks the @2x and @4x variants itself.
+    if (p.extension() != ".json" || p.stem().string().find('@') != std::string::npos) continue;
     fs::path png = p;
     png.replace_extension(".png");
-    if (!fs::exists(png, ec)) continue;
-    auto rel = fs::relative(png, root, ec);
-    if (auto sheet = engine.display().loadImageSheet(rel.generic_string())) return sheet;
+    if (fs::exists(png, ec)) candidates.push_back(fs::relative(png, root, ec).generic_string());
   }
+  std::sort(candidates.begin(), candidates.end());
+  auto splash = std::find(candidates.begin(), candidates.end(), "sprites/splash/kestrowSplash.png");
+  if (splash != candidates.end()) std::rotate(candidates.begin(), splash, splash + 1);
+  for (const auto& c : candidates)
+    if (auto sheet = engine.display().loadImageSheet(c)) return sheet;
   return nullptr;
 }
 
@@ -118,9 +126,16 @@ void DemoScene::addSprites(Group& view, double cx, double cy) {
   auto sheet = findInstalledSheet(engine_);
   if (!sheet) sheet = DemoGame::makeFallbackSheet(engine_);
   if (!sheet) return;  // logged by the display
+  // Frames of any size are fitted into boxes of these sizes (content units).
+  auto fit = [](const DisplayObject& o, double box) {
+    Rect b = o.localBounds();
+    double side = std::max(b.w, b.h);
+    return side > 0 ? box / side : 1.0;
+  };
   auto still = newSprite(sheet, 1);
   still->name = "demoStill";
-  still->setPosition(cx - 70, cy - 40);
+  still->setPosition(cx - 80, cy - 40);
+  still->setScale(fit(*still, 70));
   view.insert(still);
 
   AnimationOptions anim;
@@ -128,8 +143,9 @@ void DemoScene::addSprites(Group& view, double cx, double cy) {
   anim.timeMs = 600;
   auto spinner = newAnimation(sheet, anim);
   spinner->name = "demoAnimation";
-  spinner->setPosition(cx + 70, cy - 40);
-  spinner->setScale(2);
+  spinner->setPosition(cx + 60, cy - 40);
+  const double spinnerScale = fit(*spinner, 110);
+  spinner->setScale(spinnerScale);
   spinner->play();
   view.insert(spinner);
 
@@ -137,7 +153,7 @@ void DemoScene::addSprites(Group& view, double cx, double cy) {
   engine_.frameListeners().add(still, [s = std::weak_ptr<Sprite>(still)](double) {
     if (auto p = s.lock()) p->rotate(2);
   });
-  engine_.transitions().to(spinner, {.xScale = 2.4, .yScale = 2.4},
+  engine_.transitions().to(spinner, {.xScale = spinnerScale * 1.2, .yScale = spinnerScale * 1.2},
                            {.timeMs = 800, .easing = Easing::InOutQuad});
 }
 
