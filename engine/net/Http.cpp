@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 
 #include "engine/core/ErrorGuard.h"
@@ -130,7 +131,11 @@ class Http::Worker {
         jobs.swap(owner_.queued_);
       }
       for (auto& job : jobs) start(std::move(job));
-      if (!multi_) continue;
+      if (!multi_) {
+        // curl could not be set up: every job fails at once; wait for more without spinning.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
 
       int running = 0;
       curl_multi_perform(multi_.get(), &running);
