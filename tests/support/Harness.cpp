@@ -30,7 +30,7 @@ Harness::Harness(HarnessOptions o) {
   eo.pixelHeight = o.pixelHeight;
   eo.headless = true;
   eo.seed = o.seed;
-  eo.assetRoot = shareDir();
+  eo.assetRoot = o.assetRoot.value_or(shareDir());
   eo.platform = o.platform;
   eo.echoLog = o.echoLog;
   eo.dataDir = o.dataDir;

@@ -119,11 +119,10 @@ TEST(Harness, TapsReachTheDemoButtonAndStateCarriesTheGamePart) {
 
 TEST(Harness, FindsSpritesByFrameAndTapsThem) {
   DemoGame demo;  // before the harness: the game outlives the engine's scenes
-  Harness h;
+  Harness h({.assetRoot = ""});  // no installed sheets: the demo draws its own
   h.startGame(&demo);
   auto front = h.findFrame("demo1");
-  // The installed sheet (when one was generated) has other frame names.
-  if (!front) GTEST_SKIP() << "an installed sheet replaced the drawn one";
+  ASSERT_TRUE(front);
   EXPECT_EQ(front->name, "demoAnimation");  // in front of the still one, on the same frame
   std::static_pointer_cast<Sprite>(front)->setFrame(3);
   auto still = h.findFrame("demo1");
