@@ -181,6 +181,31 @@ std::vector<Polygon> strokeBars(const Primitive& line) {
   return bars;
 }
 
+// An eight-cornered polygon inside a round part falls short of its edge by a few pixels; such
+// a part becomes two halves of a fourteen-cornered one instead, which hug the art.
+std::vector<Polygon> splitRoundPieces(const std::vector<Polygon>& pieces) {
+  constexpr double kMaxAreaLoss = 0.04;
+  constexpr double kMinSplitArea = 1500 * kArtToOutlineScale * kArtToOutlineScale;  // small parts stay whole
+  std::vector<Polygon> out;
+  for (const Polygon& piece : pieces) {
+    const Polygon hull = convexHull(piece);
+    const double full = std::abs(signedArea(hull));
+    const double coarse = std::abs(signedArea(reduceConvex(hull, kMaxPolygonVertices, kMinEdge)));
+    if (hull.size() <= static_cast<std::size_t>(kMaxPolygonVertices) || full < kMinSplitArea ||
+        coarse >= (1 - kMaxAreaLoss) * full) {
+      out.push_back(hull);
+      continue;
+    }
+    const Polygon fine = reduceConvex(hull, 2 * kMaxPolygonVertices - 2, kMinEdge);
+    const std::size_t half = fine.size() / 2;
+    out.push_back(Polygon(fine.begin(), fine.begin() + static_cast<long>(half) + 1));
+    Polygon rest(fine.begin() + static_cast<long>(half), fine.end());
+    rest.push_back(fine.front());
+    out.push_back(rest);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Polygon> physicsOutline(const CharacterShape& shape) {
@@ -205,7 +230,7 @@ std::vector<Polygon> physicsOutline(const CharacterShape& shape) {
     std::vector<Polygon> parts;
     if (concavityDepth(scaled, hull) > kMaxConcavity) parts = convexPieces(scaled, kMaxPolygonVertices);
     if (parts.empty()) parts = {hull};
-    for (Polygon piece : parts) {
+    for (Polygon piece : splitRoundPieces(parts)) {
       piece = reduceConvex(convexHull(piece), kMaxPolygonVertices, kMinEdge);
       for (Point& q : piece) q = {roundHalf(q.x), roundHalf(q.y)};
       // Rounding can make a nearly straight corner reflex; weld it away.
