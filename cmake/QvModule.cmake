@@ -27,9 +27,9 @@ function(qv_test name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # The separators are escaped: a plain list would be split into separate properties.
-  set(_env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
-      QV_SHARE_DIR=${QV_SHARE_DIR} QV_SOURCE_DIR=${PROJECT_SOURCE_DIR})
-  string(REPLACE ";" "\\;" _env "${_env}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+  # The environment rides on `cmake -E env` as the binary's launcher: gtest_discover_tests
+  # would split a list given as the ENVIRONMENT property into separate properties.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;QV_SHARE_DIR=${QV_SHARE_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
