@@ -23,8 +23,8 @@ namespace {
 
 // Bump one of these after changing the synthesiser, the composer or the voice processing:
 // every output of that family is then made again.
-constexpr int kEffectsVersion = 3;
-constexpr int kMusicVersion = 3;
+constexpr int kEffectsVersion = 5;
+constexpr int kMusicVersion = 4;
 constexpr int kVoicesVersion = 1;
 constexpr double kEffectQuality = 0.5;  // Vorbis VBR quality
 constexpr double kMusicQuality = 0.4;
@@ -50,7 +50,7 @@ unsigned workerCount() {
 // The syllables a vocal track is sung with, spoken by one voice and tuned by their own pitch.
 std::vector<Syllable> singSyllables(MusicStyle style, const fs::path& scratch, std::string& error) {
   std::vector<Syllable> out;
-  const SpeakerVoice singer{style == MusicStyle::Christmas ? "en+f2" : "en+m3", 50, 140};
+  const SpeakerVoice singer{style == MusicStyle::Christmas ? "en+f2" : "en+m3", 60, 140};
   int index = 0;
   for (const std::string& text : vocalSyllableTexts()) {
     const fs::path wav = scratch / (stylePrefix(style) + "syllable" + std::to_string(index++) + ".wav");

@@ -263,7 +263,7 @@ Signal woof() {
   auto pitch = [](double t) { return t < 0.04 ? 300.0 + 3000.0 * t : 420.0 * std::exp(-3.0 * (t - 0.04)); };
   Envelope e = held(0.008, 0.16, 0.12, 0.8);
   Signal voice = tone(length, Wave::Saw, pitch, envelopeGain(e));
-  Signal breath = noiseBurst(length, e, 0.0, 0.0, 77);
+  Signal breath = noiseBurst(length, e, 300.0, 3500.0, 77);
   voice.mix(breath, 0.0, 0.35f);
   Signal formant = voice;
   bandPass(formant, 900.0, 3.0);
@@ -272,6 +272,7 @@ Signal woof() {
   voice.mix(formant, 0.0, 1.2f);
   voice.mix(thump(160.0, 70.0, 0.08), 0.0, 0.5f);
   saturate(voice, 1.8);
+  lowPass(voice, constant(4500.0), 0.8);  // a dog's bark has little above a few kHz
   reverb(voice, 0.2, 0.12);
   return voice;
 }
@@ -553,7 +554,7 @@ void master(Signal& s, Level level, bool loops) {
   if (!loops) s.fadeEdges(1.0, 15.0);  // no click at either end of a one-shot
   switch (level) {
     // Dense sounds are held back by their RMS so a grind never drowns a star pickup.
-    case Level::Hit: s.normaliseRms(-14.0, -1.0); break;
+    case Level::Hit: s.normaliseRms(-14.0, -1.2); break;  // Vorbis may overshoot a little
     case Level::Soft: s.normaliseRms(-18.0, -4.0); break;
     case Level::Pad: s.normalise(-3.0); break;
     case Level::Loop: s.normaliseRms(-20.0, -4.0); break;

@@ -270,8 +270,15 @@ Signal composeTrack(const MusicTrack& track, const std::vector<Syllable>& syllab
     lead.mix(leadVoice(midi, n.length * slot), n.slot * slot, 1.0f, true);
     if (track.kind == TrackKind::Vocals && !syllables.empty() && n.slot / kSlotsPerBar >= 4) {
       const Syllable& syl = syllables[static_cast<std::size_t>(rng.pick(static_cast<int>(syllables.size())))];
-      const double target = midiHz(midi - 12.0);
-      voice.mix(repitch(syl.sound, target / syl.hz, n.length * slot + 0.05), n.slot * slot, 1.0f, true);
+      // Sing in the octave nearest the syllable's own pitch: resampling far changes the
+      // vowel into a chipmunk's and folds its highs back down as noise.
+      double target = midiHz(midi - 12.0);
+      while (target / syl.hz > 1.45) target /= 2.0;
+      while (target / syl.hz < 0.72) target *= 2.0;
+      const double ratio = target / syl.hz;
+      Signal source = syl.sound;
+      lowPass(source, [ratio](double) { return std::min(9000.0, 9000.0 / ratio); });
+      voice.mix(repitch(source, ratio, n.length * slot + 0.05), n.slot * slot, 1.0f, true);
     }
   }
 
