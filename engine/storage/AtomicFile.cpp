@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace qv {
 namespace {
@@ -41,7 +42,8 @@ std::filesystem::path AtomicFile::temporaryFor(const std::filesystem::path& file
   return tmp;
 }
 
-std::optional<std::string> AtomicFile::read(const std::filesystem::path& file, std::string& error) {
+std::optional<std::string> AtomicFile::read(const std::filesystem::path& file, std::string& error,
+                                            std::size_t maxBytes) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) {
     error = systemMessage("cannot open", file);
@@ -57,6 +59,10 @@ std::optional<std::string> AtomicFile::read(const std::filesystem::path& file, s
       return std::nullopt;
     }
     if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+      error = file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+      return std::nullopt;
+    }
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;

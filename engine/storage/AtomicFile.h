@@ -3,6 +3,7 @@
 // disk, renamed over the file and the folder entry is flushed too: after a crash at any point
 // the file holds either the old contents or the new ones, never a mix.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,8 +16,12 @@ class AtomicFile {
   // The temporary file a write of `file` goes through.
   static std::filesystem::path temporaryFor(const std::filesystem::path& file);
 
+  static constexpr std::size_t kDefaultMaxBytes = 64u * 1024u * 1024u;
+
   // The whole file, or nullopt with `error` set to the system's message (a missing file too).
-  static std::optional<std::string> read(const std::filesystem::path& file, std::string& error);
+  // A file longer than maxBytes is refused rather than read into memory.
+  static std::optional<std::string> read(const std::filesystem::path& file, std::string& error,
+                                         std::size_t maxBytes = kDefaultMaxBytes);
 
   // Replaces the file with `contents`. False with `error` set when any step failed; the old
   // file is then left as it was.

@@ -48,7 +48,7 @@ std::filesystem::path KeyValueStore::backupPath() const {
 
 std::optional<StoreContents> KeyValueStore::readFile(const std::filesystem::path& path,
                                                      std::string& error) const {
-  auto text = AtomicFile::read(path, error);
+  auto text = AtomicFile::read(path, error, kMaxFileBytes);
   if (!text) return std::nullopt;
   return StoreFile::parse(*text, error);
 }

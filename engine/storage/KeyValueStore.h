@@ -26,6 +26,9 @@ class DocumentsFolder;
 
 class KeyValueStore {
  public:
+  // A store file longer than this is taken as damaged (the game's stores are a few kB).
+  static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+
   // Store names: letters, digits, '_', '-' and '.', not starting with '.', at most 64 long.
   static bool isValidName(std::string_view name);
 

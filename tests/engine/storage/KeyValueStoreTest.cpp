@@ -248,6 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
                      for (std::size_t i = 0; i < g.size(); i += 7) g[i] = '\x9c';
                      return g;
                    }},
+        // Valid JSON padded past the size limit: refused before it is read into memory.
+        DamageCase{"Oversized", [](const std::string& t) {
+                     return t + std::string(KeyValueStore::kMaxFileBytes, ' ');
+                   }},
         DamageCase{"NotAnObject", [](const std::string&) { return std::string("[1,2,3]"); }},
         DamageCase{"WrongFormat", [](const std::string&) {
                      return std::string(R"({"format":99,"values":{"score":5}})");

@@ -79,6 +79,16 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(AtomicFile::read(file, error).value_or(""), "old");
 }
 
+TEST(AtomicFile, AFileOverTheLimitIsRefused) {
+  test::TempFolder temp;
+  auto file = temp.path() / "big.txt";
+  std::string error;
+  ASSERT_TRUE(AtomicFile::write(file, std::string(40000, 'x'), error));
+  EXPECT_FALSE(AtomicFile::read(file, error, 39999));
+  EXPECT_NE(error.find("larger than 39999"), std::string::npos) << error;
+  EXPECT_EQ(AtomicFile::read(file, error, 40000).value_or("").size(), 40000u);
+}
+
 TEST(JsonText, DecodesJsonAndExplainsWhatIsNot) {
   auto v = JsonText::decode(R"([7, {"a": true}])");
   ASSERT_TRUE(v);
