@@ -85,6 +85,7 @@ bool Input::offer(const std::shared_ptr<DisplayObject>& object, TouchEvent& e) {
 
 bool Input::dispatchTouch(TouchPhase phase, int id, double x, double y, double nowMs) {
   if (phase == TouchPhase::Began) {
+    if (!multitouch_ && !fingers_.empty() && !fingers_.count(id)) return false;
     fingers_[id] = {x, y};
   } else if (!fingers_.count(id)) {
     return false;  // a move or end of a finger we never saw go down

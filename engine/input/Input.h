@@ -58,6 +58,11 @@ class Input {
   Id addKeyListener(KeyListener fn);
   bool removeKeyListener(Id id);
 
+  // With multi-touch off, a finger that goes down while another is down is ignored until it
+  // lifts (as on a device that reports one touch at a time). On by default.
+  void setMultitouch(bool on) { multitouch_ = on; }
+  bool multitouch() const { return multitouch_; }
+
   // Fingers currently down and where (content units).
   bool isDown(int touchId) const { return fingers_.count(touchId) != 0; }
   std::size_t fingersDown() const { return fingers_.size(); }
@@ -87,6 +92,7 @@ class Input {
   std::map<int, Vec2> fingers_;  // start points of the fingers that are down
   std::vector<Listener> keyListeners_;
   Id nextId_ = 1;
+  bool multitouch_ = true;
 };
 
 }  // namespace qv

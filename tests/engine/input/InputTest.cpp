@@ -165,6 +165,18 @@ TEST_F(InputTest, CancelAllEndsEveryFingerThatIsDown) {
   EXPECT_EQ(input.fingersDown(), 0u);
 }
 
+TEST_F(InputTest, WithoutMultitouchASecondFingerIsIgnoredUntilItLifts) {
+  box("b", 0, 0, true);
+  input.setMultitouch(false);
+  EXPECT_TRUE(input.dispatchTouch(TouchPhase::Began, 1, 0, 0, 0));
+  EXPECT_FALSE(input.dispatchTouch(TouchPhase::Began, 2, 0, 0, 0));
+  EXPECT_FALSE(input.dispatchTouch(TouchPhase::Moved, 2, 0, 0, 0));
+  EXPECT_FALSE(input.dispatchTouch(TouchPhase::Ended, 2, 0, 0, 0));
+  EXPECT_TRUE(input.dispatchTouch(TouchPhase::Ended, 1, 0, 0, 0));
+  EXPECT_TRUE(input.dispatchTouch(TouchPhase::Began, 2, 0, 0, 0));
+  EXPECT_EQ(seen, (std::vector<std::string>{"b:0", "b:2", "b:0"}));
+}
+
 TEST_F(InputTest, AHandlerRemovingObjectsDuringDeliveryIsSafe) {
   auto behind = box("behind", 0, 0, true);
   auto front = box("front", 0, 0, false);
