@@ -15,6 +15,7 @@
 #include "engine/display/ImageSheet.h"
 #include "engine/display/LineShape.h"
 #include "engine/display/RectShape.h"
+#include "engine/display/SdlHandles.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "engine/runner/Engine.h"
@@ -209,8 +210,9 @@ void DemoScene::addButton(Group& view, double cx, double cy) {
 std::shared_ptr<ImageSheet> DemoGame::makeFallbackSheet(Engine& engine) {
   namespace fs = std::filesystem;
   const int frames = 4;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kFrame * frames, kFrame, 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+  SurfaceHandle surface{SDL_CreateRGBSurfaceWithFormat(0, kFrame * frames, kFrame, 32,
+                                                      SDL_PIXELFORMAT_RGBA32)};
+  SDL_Surface* s = surface.get();
   if (!s) {
     engine.log().write(std::string("Demo sheet: ") + SDL_GetError());
     return nullptr;
@@ -242,7 +244,7 @@ std::shared_ptr<ImageSheet> DemoGame::makeFallbackSheet(Engine& engine) {
   fs::path tmp = fs::temp_directory_path(ec) /
                  ("quorvel-demo-" + std::to_string(reinterpret_cast<std::uintptr_t>(&engine)) + ".png");
   int saved = IMG_SavePNG(s, tmp.string().c_str());
-  SDL_FreeSurface(s);
+  surface.reset();
   if (saved != 0) {
     engine.log().write("Demo sheet: cannot write " + tmp.string());
     return nullptr;
