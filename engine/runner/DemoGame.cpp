@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -240,17 +241,21 @@ std::shared_ptr<ImageSheet> DemoGame::makeFallbackSheet(Engine& engine) {
     desc.frames.push_back({f * kFrame, 0, kFrame, kFrame});
     desc.frameIndex["demo" + std::to_string(f + 1)] = f + 1;
   }
+  // Written into a private folder of its own (mode 0700), so no one else can plant a file
+  // or link under the name; both go once the texture is in memory.
   std::error_code ec;
-  fs::path tmp = fs::temp_directory_path(ec) /
-                 ("quorvel-demo-" + std::to_string(reinterpret_cast<std::uintptr_t>(&engine)) + ".png");
-  int saved = IMG_SavePNG(s, tmp.string().c_str());
-  surface.reset();
-  if (saved != 0) {
-    engine.log().write("Demo sheet: cannot write " + tmp.string());
+  std::string pattern = (fs::temp_directory_path(ec) / "quorvel-demo-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    engine.log().write("Demo sheet: no temporary folder");
     return nullptr;
   }
-  auto sheet = engine.display().loadImageSheet(tmp.string(), desc);
-  fs::remove(tmp, ec);  // the texture is in memory now
+  fs::path folder = pattern, tmp = folder / "demo.png";
+  int saved = IMG_SavePNG(s, tmp.string().c_str());
+  surface.reset();
+  std::shared_ptr<ImageSheet> sheet;
+  if (saved == 0) sheet = engine.display().loadImageSheet(tmp.string(), desc);
+  else engine.log().write("Demo sheet: cannot write " + tmp.string());
+  fs::remove_all(folder, ec);
   return sheet;
 }
 
