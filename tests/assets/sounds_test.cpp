@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.hh>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,10 @@ TEST(GeneratedMusic, EachStyleHasItsTwelveLoopingStreams) {
       EXPECT_GT(d.peak(), 0.1f) << name;
       expectSeamless(name, d);
     }
+    // Android plays this one instrumental over and over instead of the sequence.
+    const Decoded android = decode(shareDir() / "sounds" / (prefix + "musicInstrumental01_a.ogg"));
+    ASSERT_TRUE(android.ok) << prefix << "musicInstrumental01_a";
+    expectSeamless(prefix + "musicInstrumental01_a", android);
   }
 }
 
@@ -259,6 +264,78 @@ TEST(GeneratedFonts, HandWrittenAndFallbackFontsShipWithLicences) {
     ASSERT_TRUE(fs::is_regular_file(licence)) << licence;
     EXPECT_GT(fs::file_size(licence), 100u) << licence;
   }
+}
+
+}  // namespace
+
+// The generator keeps outputs whose recipe hash is unchanged. The tool is not a library, so
+// its small cache class is compiled in here to be tested on its own.
+#include "tools/assetgen/audio/BuildStamp.cpp"
+
+namespace {
+
+using assetgen::audio::BuildStamp;
+
+class SoundCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("qv_sound_cache_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "sounds");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void writeOutput(const std::string& relative, const std::string& bytes = "OggS....") {
+    std::ofstream(dir_ / relative, std::ios::binary) << bytes;
+  }
+  fs::path stampFile() const { return dir_ / ".audio.hash"; }
+  fs::path dir_;
+};
+
+TEST_F(SoundCacheTest, KeepsOnlyOutputsThatExistAndWereMadeByTheSameRecipe) {
+  const auto hash = BuildStamp::hashOf("effect|woof|1");
+  writeOutput("sounds/woof.ogg");
+  writeOutput("sounds/empty.ogg", "");
+  {
+    BuildStamp stamp(stampFile());
+    EXPECT_FALSE(stamp.isFresh("sounds/woof.ogg", hash)) << "nothing recorded yet";
+    stamp.record("sounds/woof.ogg", hash);
+    stamp.record("sounds/gone.ogg", hash);
+    stamp.record("sounds/empty.ogg", hash);
+    ASSERT_TRUE(stamp.save());
+  }
+  const BuildStamp reloaded(stampFile());
+  EXPECT_TRUE(reloaded.isFresh("sounds/woof.ogg", hash));
+  EXPECT_FALSE(reloaded.isFresh("sounds/woof.ogg", BuildStamp::hashOf("effect|woof|2"))) << "recipe changed";
+  EXPECT_FALSE(reloaded.isFresh("sounds/gone.ogg", hash)) << "output deleted since";
+  EXPECT_FALSE(reloaded.isFresh("sounds/empty.ogg", hash)) << "a truncated output is remade";
+}
+
+TEST_F(SoundCacheTest, AGarbledStampMeansRemakingNotCrashing) {
+  writeOutput("sounds/woof.ogg");
+  const auto hash = BuildStamp::hashOf("effect|woof|1");
+  const std::string cases[] = {
+      "",                                  // empty file
+      "zzzz sounds/woof.ogg\n",            // not a hex hash
+      "12ab\n",                            // no path
+      std::string(5000, '\xff'),           // binary junk
+      "99999999999999999999999 sounds/woof.ogg\n",  // hash out of range
+  };
+  for (const std::string& text : cases) {
+    std::ofstream(stampFile(), std::ios::binary | std::ios::trunc) << text;
+    const BuildStamp stamp(stampFile());
+    EXPECT_FALSE(stamp.isFresh("sounds/woof.ogg", hash)) << "stamp text: " << text.substr(0, 40);
+  }
+}
+
+TEST_F(SoundCacheTest, PathsWithSpacesSurviveTheRoundTrip) {
+  writeOutput("sounds/two words.ogg");
+  const auto hash = BuildStamp::hashOf("x");
+  {
+    BuildStamp stamp(stampFile());
+    stamp.record("sounds/two words.ogg", hash);
+    ASSERT_TRUE(stamp.save());
+  }
+  EXPECT_TRUE(BuildStamp(stampFile()).isFresh("sounds/two words.ogg", hash));
 }
 
 }  // namespace

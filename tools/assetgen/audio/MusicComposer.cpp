@@ -213,6 +213,8 @@ std::vector<MusicTrack> musicTracks() {
       tracks.push_back({style, TrackKind::Instrumental, n, p + "musicInstrumental0" + std::to_string(n)});
     }
     tracks.push_back({style, TrackKind::Vocals, 0, p + "musicVocals"});
+    // Phones that stream one track endlessly get a thirteenth instrumental of their own.
+    tracks.push_back({style, TrackKind::Instrumental, 1, p + "musicInstrumental01_a"});
   }
   return tracks;
 }

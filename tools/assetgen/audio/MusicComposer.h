@@ -19,13 +19,14 @@ struct MusicTrack {
   MusicStyle style = MusicStyle::Normal;
   TrackKind kind = TrackKind::Instrumental;
   int number = 0;     // 1..9 for instrumentals, 0 otherwise
-  std::string name;   // file name without extension ("c_musicInstrumental03")
+  std::string name;   // file name without extension ("c_musicInstrumental03"); seeds the notes
 };
 
 // "", "c_" or "x_".
 std::string stylePrefix(MusicStyle style);
 
-// All 36 tracks: for each style two intros, nine instrumentals, one vocal track.
+// All 39 tracks: for each style two intros, nine instrumentals, one vocal track, and the
+// "_a" instrumental that Android plays instead of the sequence.
 std::vector<MusicTrack> musicTracks();
 
 // A sung syllable (from espeak-ng) and the pitch it was sung at, for the vocal tracks.
