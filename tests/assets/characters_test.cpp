@@ -438,8 +438,10 @@ TEST_F(CharacterAssets, FaceHaloAndHatSitOnTheBody) {
     const double hatX = r["angel"]["x"].get<double>() + r["hat"]["x"].get<double>();
     const double hatY = haloY + r["hat"]["y"].get<double>();
     EXPECT_LE(std::abs(hatX), f.width / 2.0) << "the hat is beside the body";
-    EXPECT_LE(std::abs(hatY), f.height / 2.0) << "the hat is off the body";
-    EXPECT_LT(hatY, faceY) << "the hat sits above the face";
+    // The hat is about 50 units tall, centred on its position: it must reach down onto the
+    // body, yet stay above the eyes (10 face units above the face centre).
+    EXPECT_GT(hatY, -f.height / 2.0 - 26) << "the hat floats above the body";
+    EXPECT_LT(hatY, faceY - 10 * r["facePos"]["scale"].get<double>()) << "the hat covers the eyes";
   }
 }
 
