@@ -41,6 +41,12 @@ struct Decoded {
     for (float v : samples) p = std::max(p, std::fabs(v));
     return p;
   }
+  // Mean sample: a DC offset wastes headroom and thumps when the sound starts or stops.
+  double dc() const {
+    double sum = 0.0;
+    for (float v : samples) sum += v;
+    return samples.empty() ? 0.0 : sum / static_cast<double>(samples.size());
+  }
 };
 
 Decoded decode(const fs::path& path) {
@@ -130,6 +136,7 @@ TEST(GeneratedEffects, EveryEffectDecodesWithSaneLengthAndNoClipping) {
     EXPECT_LE(d.seconds(), 10.0) << name;
     EXPECT_LT(d.peak(), 1.0f) << name << " reaches 0 dBFS";
     EXPECT_GT(d.peak(), 0.05f) << name << " is (nearly) silent";
+    EXPECT_LT(std::fabs(d.dc()), 0.01) << name << " has a DC offset";
   }
 }
 
@@ -152,6 +159,7 @@ TEST(GeneratedMusic, EachStyleHasItsTwelveLoopingStreams) {
       EXPECT_LE(d.seconds(), 40.0) << name;
       EXPECT_LT(d.peak(), 1.0f) << name;
       EXPECT_GT(d.peak(), 0.1f) << name;
+      EXPECT_LT(std::fabs(d.dc()), 0.01) << name << " has a DC offset";
       expectSeamless(name, d);
     }
     // Android plays this one instrumental over and over instead of the sequence.

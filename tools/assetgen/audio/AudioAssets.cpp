@@ -23,8 +23,8 @@ namespace {
 
 // Bump one of these after changing the synthesiser, the composer or the voice processing:
 // every output of that family is then made again.
-constexpr int kEffectsVersion = 5;
-constexpr int kMusicVersion = 4;
+constexpr int kEffectsVersion = 6;
+constexpr int kMusicVersion = 5;
 constexpr int kVoicesVersion = 1;
 constexpr double kEffectQuality = 0.5;  // Vorbis VBR quality
 constexpr double kMusicQuality = 0.4;

@@ -551,7 +551,12 @@ const std::vector<EffectRecipe>& effectRecipes() {
 }
 
 void master(Signal& s, Level level, bool loops) {
-  if (!loops) s.fadeEdges(1.0, 15.0);  // no click at either end of a one-shot
+  if (loops) {
+    s.removeDc();
+  } else {
+    highPass(s, 20.0);                 // no DC or sub-bass rumble from saturation
+    s.fadeEdges(1.0, 15.0);            // no click at either end of a one-shot
+  }
   switch (level) {
     // Dense sounds are held back by their RMS so a grind never drowns a star pickup.
     case Level::Hit: s.normaliseRms(-14.0, -1.2); break;  // Vorbis may overshoot a little

@@ -341,6 +341,7 @@ Signal composeTrack(const MusicTrack& track, const std::vector<Syllable>& syllab
   mix.mix(melodic, 0.0);
   mix.mix(bass, 0.0, 0.35f);
   mix.mix(drums, 0.0, 0.4f);
+  mix.removeDc();
   // Square waves are dense: the chiptune set sits a little lower to sound as loud as the rest.
   mix.normaliseRms(track.style == MusicStyle::Chiptune ? -19.5 : -18.0, -3.0);
   return mix;

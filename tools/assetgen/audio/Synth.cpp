@@ -88,7 +88,8 @@ float waveAt(Wave wave, double phase, SynthRandom& rng, double pulseWidth) {
   const double p = phase - std::floor(phase);
   switch (wave) {
     case Wave::Sine: return static_cast<float>(std::sin(kTwoPi * p));
-    case Wave::Square: return p < pulseWidth ? 1.0f : -1.0f;
+    // Shifted so a narrow pulse has no DC: its mean would eat headroom and thump on stop.
+    case Wave::Square: return static_cast<float>((p < pulseWidth ? 1.0 : -1.0) - (2.0 * pulseWidth - 1.0));
     case Wave::Saw: return static_cast<float>(2.0 * p - 1.0);
     case Wave::Triangle: return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
     case Wave::Noise: return rng.noise();
@@ -126,6 +127,14 @@ void Signal::mix(const Signal& other, double atSeconds, float gain, bool wrap) {
     }
     samples_[static_cast<std::size_t>(j)] += other[i] * gain;
   }
+}
+
+void Signal::removeDc() {
+  if (samples_.empty()) return;
+  double sum = 0.0;
+  for (float v : samples_) sum += v;
+  const float mean = static_cast<float>(sum / static_cast<double>(samples_.size()));
+  for (float& v : samples_) v -= mean;
 }
 
 void Signal::scale(float gain) {

@@ -61,6 +61,8 @@ class Signal {
   // fold back to the start: a loop keeps its tails (reverb, decays) where they belong.
   void mix(const Signal& other, double atSeconds, float gain = 1.0f, bool wrap = false);
   void scale(float gain);
+  // Subtracts the mean. Exact for a loop (no filter state to mismatch at the seam).
+  void removeDc();
   float peak() const;
   double rms() const;
   // Scales so the largest sample is `peakDb` dBFS (negative).
