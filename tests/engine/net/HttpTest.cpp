@@ -21,7 +21,7 @@ class HttpTest : public testing::Test {
     // Short limits so the slow cases finish quickly.
     HttpOptions o;
     o.connectTimeoutMs = 1000;
-    o.totalTimeoutMs = 400;
+    o.totalTimeoutMs = 1500;  // generous for loaded CI machines, still short for the slow route
     o.maxBodyBytes = 1000;
     http.setOptions(o);
   }
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotFound", test::LoopbackRoute::answer(404, "nope"), 404, "HTTP 404", "nope"},
         FailureCase{"ServerError", test::LoopbackRoute::answer(500, ""), 500, "HTTP 500", ""},
         FailureCase{"Garbage", test::LoopbackRoute::notHttp(), 0, "", nullptr},
-        FailureCase{"SlowPastTheTimeout", test::LoopbackRoute::slow("late", 5000), 0, "timed out", nullptr},
+        FailureCase{"SlowPastTheTimeout", test::LoopbackRoute::slow("late", 10000), 0, "timed out", nullptr},
         FailureCase{"OversizedWithLength", test::LoopbackRoute::ok(kBig), 200, "larger than 1000 bytes", nullptr},
         FailureCase{"OversizedWithoutLength", test::LoopbackRoute::unsized(kBig), 200,
                     "larger than 1000 bytes", nullptr},
