@@ -48,12 +48,11 @@ std::optional<std::vector<std::string>> rosterSprites(const fs::path& dataDir) {
   return sprites;
 }
 
-const CharacterShape& shapeFor(const ShapeTable& table, const std::string& sprite) {
-  static const CharacterShape fallback = fallbackShape();
+CharacterShape shapeFor(const ShapeTable& table, const std::string& sprite) {
   const auto it = table.find(sprite);
   if (it != table.end()) return it->second;
   std::cerr << "characters: no geometry for " << sprite << ", drawing a placeholder\n";
-  return fallback;
+  return fallbackShape();
 }
 
 SheetSpec makeSheet(const fs::path& dataDir, bool white) {
