@@ -167,15 +167,21 @@ bool generateSounds(const std::filesystem::path& shareDir) {
     return false;
   }
 
+  // Without espeak-ng the voices and the sung tracks cannot be made; everything else still is.
   const std::string espeak = espeakVersion(scratch);
+  bool allOk = true;
   if (espeak.empty()) {
-    std::cerr << "assetgen sounds: espeak-ng does not run; voices and vocals cannot be made\n";
-    return false;
+    std::cerr << "assetgen sounds: espeak-ng does not run; voices and vocal tracks are not made\n";
+    allOk = false;
   }
 
   std::vector<Job> jobs = effectJobs();
-  for (auto& j : musicJobs(espeak)) jobs.push_back(std::move(j));
-  for (auto& j : voiceJobs(espeak)) jobs.push_back(std::move(j));
+  for (auto& j : musicJobs(espeak)) {
+    if (!espeak.empty() || j.relative.find("musicVocals") == std::string::npos) jobs.push_back(std::move(j));
+  }
+  if (!espeak.empty()) {
+    for (auto& j : voiceJobs(espeak)) jobs.push_back(std::move(j));
+  }
 
   BuildStamp stamp(shareDir / ".audio.hash");  // dot-name: not installed
   std::vector<Job*> pending;
@@ -190,7 +196,6 @@ bool generateSounds(const std::filesystem::path& shareDir) {
   const unsigned workers = workerCount();
   runJobs(pending, shareDir, scratch, workers);
 
-  bool allOk = true;
   for (const Job* job : pending) {
     if (job->ok) {
       stamp.record(job->relative, job->hash);
