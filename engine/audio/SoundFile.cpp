@@ -23,8 +23,10 @@ std::unique_ptr<SoundFile> SoundFile::open(const std::string& path, Log& log) {
     sf_close(file);
     return nullptr;
   }
-  // Reads past the end of a Vorbis stream are clipped rather than wrapped.
-  sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+  // Float samples beyond full scale are clipped rather than wrapped when read as 16-bit.
+  // (Clipping, not scaling: scaling makes libsndfile decode the whole file to find its peak
+  // on open, which costs seconds for a sound set.)
+  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return std::unique_ptr<SoundFile>(new SoundFile(file, info.frames, info.samplerate, info.channels));
 }
 
