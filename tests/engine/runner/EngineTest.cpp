@@ -13,6 +13,7 @@
 #include "engine/storage/DocumentsFolder.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
+#include "engine/services/AppEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/support/Harness.h"
 
@@ -97,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, EngineGeometry,
                                            ShapeCase{1080, 1920, 320, 569},
                                            ShapeCase{1536, 2048, 360, 480},
                                            ShapeCase{640, 960, 320, 480}));
+
+TEST(Engine, ResizeRecomputesTheContentAreaAndTellsListeners) {
+  Harness h({.pixelWidth = 640, .pixelHeight = 960});
+  std::vector<int> sizes;
+  h.engine().appEvents().add([&](const AppEvent& e) {
+    if (e.type == AppEventType::Resize) sizes = {e.width, e.height};
+  });
+  h.engine().resize(1080, 1920);
+  EXPECT_EQ(sizes, (std::vector<int>{1080, 1920}));
+  auto s = h.state();
+  EXPECT_EQ(s["env"]["contentHeight"], 569);
+  EXPECT_EQ(s["env"]["pixelHeight"], 1920);
+}
 
 TEST(Harness, TapsReachTheDemoButtonAndStateCarriesTheGamePart) {
   DemoGame demo;  // before the harness: the game outlives the engine's scenes
