@@ -1,6 +1,7 @@
 #pragma once
-// Physics outlines from character geometry: every body part becomes one convex piece of
-// 3 to 8 vertices that lies inside the part, in @4x pixels about the sprite centre.
+// Physics outlines from character geometry: every body part becomes one or a few convex
+// pieces of 3 to 8 vertices that lie inside the part, in @4x pixels about the sprite centre,
+// wound like the game's shipped outlines (positive shoelace area with y down).
 
 #include <vector>
 
@@ -27,8 +28,8 @@ double concavityDepth(const Polygon& outline, const Polygon& hull);
 // neighbours while they stay convex). Nothing when the polygon is not simple.
 std::vector<Polygon> convexPieces(const Polygon& outline, int maxVertices);
 
-// The physics pieces of a shape (its explicit pieces, or one per body part), @4x pixels,
-// rounded to half pixels.
+// The physics pieces of a shape: its explicit pieces, or those of each body part (a dented
+// part cut up, a large round one halved), @4x pixels rounded to half pixels.
 std::vector<Polygon> physicsOutline(const CharacterShape& shape);
 
 double signedArea(const Polygon& p);  // shoelace area; positive for the hull winding
