@@ -28,6 +28,13 @@ void addFoodShapes(ShapeTable& t) {
     b.ellipse(-18, -2, 14, 22, 0xf0ac4a, 45);
     b.ellipse(18, -2, 14, 22, 0xf0ac4a, -45);
     b.ellipse(0, -8, 18, 24, 0xf7bd5a);
+    // The rolled layers: a curved crease across every segment.
+    crease(b, {{-16, -16}, {0, -12}, {16, -16}}, 1.4, 0xc07a26);
+    crease(b, {{-16, 2}, {0, 6}, {16, 2}}, 1.4, 0xc07a26);
+    crease(b, {{-30, -10}, {-22, 2}, {-12, 6}}, 1.4, 0xc07a26);
+    crease(b, {{30, -10}, {22, 2}, {12, 6}}, 1.4, 0xc07a26);
+    crease(b, {{-38, 8}, {-30, 18}}, 1.4, 0xc07a26);
+    crease(b, {{38, 8}, {30, 18}}, 1.4, 0xc07a26);
     t["objectCroissant"] = b.face(0, -6, 0.65);
   }
   {
@@ -107,6 +114,7 @@ void addFoodShapes(ShapeTable& t) {
     dots(b, {{-20, -14}, {0, -18}, {18, -14}}, 4.5, kRed);
     b.blob(join(arcPoints(0, -4, 40, 38, 0, 180, 12), {}), 0xffc84a);
     dots(b, {{-18, 12}, {14, 16}, {0, 24}, {24, 4}}, 1.5, 0xe0a030);
+    crease(b, {{-34, 0}, {-18, 10}, {0, 14}, {18, 10}, {34, 0}}, 1.4, 0xd89a2a);
     t["objectTaco"] = b.face(0, 10, 0.75);
   }
   {

@@ -115,7 +115,12 @@ void addFruitShapes(ShapeTable& t) {
   {
     ShapeBuilder b;
     b.circle(0, 0, 35, 0x7a4a2a);
-    for (int i = 0; i < 9; ++i) crease(b, {{-26.0 + i * 6, -20.0 + (i % 3) * 4}, {-22.0 + i * 6, -14.0 + (i % 3) * 4}}, 1.2, 0x4e2e18);
+    // Hairy husk: short light strokes scattered over the shell.
+    for (int i = 0; i < 26; ++i) {
+      const double a = i * 2.39996, r = 6 + (i * 53 % 27);
+      const double x = std::cos(a) * r, y = std::sin(a) * r;
+      crease(b, {{x - 2.5, y - 1.5}, {x + 2.5, y + 1.5}}, 1.4, i % 2 ? 0x9a6a44 : 0x5e3a20);
+    }
     dots(b, {{-8, -22}, {6, -22}, {-1, -12}}, 3.2, 0x3b2212);
     t["objectCoconut"] = b.face(0, 10);
   }
