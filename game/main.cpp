@@ -1,12 +1,12 @@
-// The game binary. Until the game's own scenes are wired in, it runs the engine demo.
-#include "engine/runner/DemoGame.h"
+// The game binary: the runner's loops around the game.
 #include "engine/runner/Runner.h"
+#include "game/app/QuorvelGame.h"
 
 #ifndef QV_BUILD_SHARE_DIR
 #define QV_BUILD_SHARE_DIR ""
 #endif
 
 int main(int argc, char** argv) {
-  qv::DemoGame game;
+  quorvel::QuorvelGame game{quorvel::AppConfig{}};
   return qv::Runner::main(argc, argv, game, QV_BUILD_SHARE_DIR);
 }

@@ -19,10 +19,15 @@ endfunction()
 
 # Runs the binary; fails unless it exits with the expected status.
 function(run_quorvel expected_status)
-  execute_process(COMMAND ${QUORVEL} ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out
+  set(_args ${ARGN})
+  list(FIND _args "--data-dir" _has_dir)
+  if(_has_dir EQUAL -1)
+    list(APPEND _args --data-dir ${WORK}/docs)
+  endif()
+  execute_process(COMMAND ${QUORVEL} ${_args} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out
                   ERROR_VARIABLE _err TIMEOUT 50)
   if(NOT _rc STREQUAL "${expected_status}")
-    message(FATAL_ERROR "quorvel ${ARGN}: status ${_rc}, expected ${expected_status}\n${_out}\n${_err}")
+    message(FATAL_ERROR "quorvel ${_args}: status ${_rc}, expected ${expected_status}\n${_out}\n${_err}")
   endif()
   set(last_stderr "${_err}" PARENT_SCOPE)
 endfunction()

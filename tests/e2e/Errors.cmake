@@ -16,14 +16,20 @@ if(_at EQUAL -1)
   message(FATAL_ERROR "no usage error: ${last_stderr}")
 endif()
 
-# A command that fails while running (no sprite shows that frame; no settings store yet).
+# A command that fails while running (no sprite shows that frame; a value a store cannot hold).
 file(WRITE ${WORK}/frame.txt "at 0 tapframe noSuchFrame\nat 100 quit\n")
 run_quorvel(2 --headless --script ${WORK}/frame.txt)
 string(FIND "${last_stderr}" "line 1" _at)
 if(_at EQUAL -1)
   message(FATAL_ERROR "the error does not name line 1: ${last_stderr}")
 endif()
-file(WRITE ${WORK}/setting.txt "at 0 setting sfx 0\nat 100 quit\n")
+file(WRITE ${WORK}/setting.txt "at 0 setting sfx loud\nat 100 quit\n")
 run_quorvel(2 --headless --script ${WORK}/setting.txt)
+# A good setting is written and saved.
+file(WRITE ${WORK}/good.txt "at 0 setting sfx 0\nat 50 state ${WORK}/g.json\nat 100 quit\n")
+run_quorvel(0 --headless --script ${WORK}/good.txt)
+file(READ ${WORK}/g.json _g)
+string(JSON _sfx GET "${_g}" settings sfx)
+expect_equal("stored sfx" ${_sfx} 0)
 
 run_quorvel(2 --headless --script ${WORK}/missing.txt)

@@ -23,7 +23,7 @@ string(JSON _clock GET "${_state}" env localTime)
 string(JSON _log TYPE "${_state}" log)
 expect_equal("content width" ${_cw} ${CONTENT_W})
 expect_equal("content height" ${_ch} ${CONTENT_H})
-expect_equal("scene" "${_scene}" "demo")
+expect_equal("scene" "${_scene}" "splash")
 expect_equal("language" "${_lang}" "de")
 expect_equal("log" "${_log}" "ARRAY")
 # The wall clock started at --clock and ran with the game clock.
