@@ -44,9 +44,9 @@ void addFruitShapes(ShapeTable& t) {
 
   {
     ShapeBuilder b;
-    stalk(b, 0, -35, 6, 1);
-    leaf(b, 1, -40, 21, -20);
-    b.ellipse(0, 2, 38, 39, kOrange);
+    stalk(b, 0, -37, 6, 1);
+    leaf(b, 1, -42, 21, -20);
+    b.ellipse(0, 2, 39, 41, kOrange);
     dots(b, {{10, 16}, {-14, 22}, {20, -4}, {-22, -2}, {4, 30}}, 1.2, 0xe07e10);
     t["objectOrange"] = b.face(0, 6);
   }
