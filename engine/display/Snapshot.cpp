@@ -46,8 +46,8 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
                             group_->localTransform();
     if (group_->wouldDraw()) group_->draw(inner, toTarget, static_cast<float>(group_->alpha()));
   }  // the inner context flushes into the picture here
-  straight_.reset();
   if (SDL_SetTextureBlendMode(texture_->get(), premultipliedBlendMode()) != 0) straightenCopy(ctx);
+  else straight_.reset();
   SDL_SetRenderTarget(ctx.renderer(), previous);
   ++redraws_;
   return true;
@@ -58,20 +58,26 @@ void Snapshot::straightenCopy(RenderContext& ctx) const {
   // would be multiplied twice and come out dark. Called with the target still bound.
   const int w = texture_->width(), h = texture_->height();
   pixels_.resize(static_cast<std::size_t>(w) * h);
-  if (SDL_RenderReadPixels(ctx.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) != 0)
+  if (SDL_RenderReadPixels(ctx.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) != 0) {
+    straight_.reset();
     return;
+  }
   for (Uint32& p : pixels_) {
     const Uint32 a = p >> 24;
     if (a == 0 || a == 255) continue;
     auto un = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
     p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
   }
-  SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!t) return;
-  straight_ = std::make_shared<Texture>(t, ctx.rendererToken());
-  SDL_UpdateTexture(t, nullptr, pixels_.data(), w * 4);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (!straight_ || !straight_->get() || !straight_->belongsTo(ctx.rendererToken()) ||
+      straight_->width() != w || straight_->height() != h) {
+    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, w, h);
+    straight_.reset();
+    if (!t) return;
+    straight_ = std::make_shared<Texture>(t, ctx.rendererToken());
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+  if (SDL_UpdateTexture(straight_->get(), nullptr, pixels_.data(), w * 4) != 0) straight_.reset();
 }
 
 void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
