@@ -20,7 +20,9 @@ class DisplayObject;
 namespace quorvel {
 
 struct PlanePosition {
-  double x = 0.0, y = 0.0;  // content units
+  double x = 0.0, y = 0.0;     // content units
+  double rotation = 0.0;       // degrees
+  double lengthFactor = 0.01;  // how far the contrail has grown, as a horizontal scale
 };
 
 struct GameVars {
