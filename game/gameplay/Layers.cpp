@@ -8,6 +8,7 @@ void Layers::init(qv::Group& parent) {
     g->name = name;
     return g;
   };
+  backgroundColor = make("backgroundColor");
   shake = make("shake");
   frameShake = make("frameShake");
   background = make("background");
@@ -17,6 +18,7 @@ void Layers::init(qv::Group& parent) {
   splodges = make("splodges");
   splodges3 = make("splodges3");
   gui = make("gui");
+  parent.insert(backgroundColor);
   parent.insert(shake);
   shake->insert(frameShake);
   for (auto& g : {background, gameplay, foreground, flies, splodges, splodges3}) frameShake->insert(g);
@@ -24,7 +26,7 @@ void Layers::init(qv::Group& parent) {
 }
 
 void Layers::destroy() {
-  for (auto* g : {&gui, &shake}) {
+  for (auto* g : {&gui, &shake, &backgroundColor}) {
     if (*g) (*g)->removeSelf();
   }
   *this = Layers{};

@@ -9,6 +9,7 @@
 namespace quorvel {
 
 struct Layers {
+  std::shared_ptr<qv::Group> backgroundColor;  // the sky's colour: behind the camera, never shaken
   std::shared_ptr<qv::Group> shake;      // moved by the screen shake
   std::shared_ptr<qv::Group> frameShake; // the per-frame tremor
   std::shared_ptr<qv::Group> background, gameplay, foreground, flies, splodges, splodges3;
