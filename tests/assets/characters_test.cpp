@@ -33,20 +33,25 @@ fs::path buildDir() {
   return ec ? fs::path() : self.parent_path().parent_path();
 }
 
-// $QV_SHARE_DIR, else the build tree's share/quorvel.
+// One entry of the build tree's CMake cache ("" when absent).
+std::string cacheEntry(const std::string& key) {
+  std::ifstream cache(buildDir() / "CMakeCache.txt");
+  for (std::string line; std::getline(cache, line);)
+    if (line.rfind(key + ":", 0) == 0) return line.substr(line.find('=') + 1);
+  return {};
+}
+
+// $QV_SHARE_DIR, else the build's share override, else the build tree's share/quorvel.
 fs::path shareDir() {
   if (const char* v = std::getenv("QV_SHARE_DIR"); v && *v) return v;
+  if (const std::string o = cacheEntry("QV_SHARE_DIR_OVERRIDE"); !o.empty()) return o;
   return buildDir() / "share" / "quorvel";
 }
 
 // $QV_SOURCE_DIR, else the source tree the build tree was configured from.
 fs::path sourceDir() {
   if (const char* v = std::getenv("QV_SOURCE_DIR"); v && *v) return v;
-  std::ifstream cache(buildDir() / "CMakeCache.txt");
-  const std::string key = "quorvel_SOURCE_DIR:STATIC=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
+  return cacheEntry("quorvel_SOURCE_DIR");
 }
 
 json readJson(const fs::path& path) {
