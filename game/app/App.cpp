@@ -15,6 +15,8 @@ App::App(qv::Engine& e, AppConfig c)
       playerData(*this),
       spriteManager(*this),
       gameSettings(*this),
+      colorSchemes(*this),
+      languages(*this),
       iCloud(*this),
       objects(*this) {
   gameSettings.setConfig(config.settings);
@@ -55,9 +57,8 @@ std::vector<std::string> App::openScreens() const {
 }
 
 void App::chooseColorScheme(const std::string& name) {
-  gameVars.colorScheme = name;
-  gameVars.colorSchemeUI = name;
-  playerData.settings().save();
+  // setScheme saves the store; an unknown name does not, but the run-start keys still must be.
+  if (!colorSchemes.setScheme(name)) playerData.settings().save();
 }
 
 // The sound module joins here; until then the shell stays silent.

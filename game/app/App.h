@@ -20,6 +20,8 @@
 #include "engine/storage/DocumentsFolder.h"
 #include "game/app/Env.h"
 #include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
 #include "game/presentation/SpriteManager.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GameVars.h"
@@ -66,6 +68,8 @@ struct App {
   SpriteManager spriteManager;
   GameVars gameVars;
   GameSettings gameSettings;
+  ColorSchemes colorSchemes;
+  Languages languages;
   ICloud iCloud;
   Objects objects;
 

@@ -113,6 +113,9 @@ void QuorvelGame::addState(json& state) {
     state["achievements"] = storeJson(app.playerData.achievements());
   }
   state["settingsVersion"] = app.gameSettings.settingsVersion();
+  // The language in force, with the options title as a sample of what it answers.
+  state["languages"] = {{"language", app.languages.getLanguage()},
+                        {"sample", app.languages.get("SETTINGS")}};
   json& env = state["env"];
   if (!env.is_object()) env = json::object();
   env.update(envJson(app.env));

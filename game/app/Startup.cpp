@@ -117,7 +117,11 @@ void startUp(App& app) {
   app.gameVars.init();
   // 8. Tuning values, the stored file and the remote check.
   app.gameSettings.init();
-  // 9-10. Colour schemes and the language join here.
+  // 9. Colour schemes.
+  app.colorSchemes.init();
+  // 10. The device's language, then its phrases and the fonts for its script.
+  app.languages.setLanguage(app.engine.device().language());
+  app.languages.init();
   // 11. Cloud mirror.
   app.iCloud.sync();
   // 12-13. Analytics and haptics join here.
