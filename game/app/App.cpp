@@ -7,25 +7,20 @@ namespace quorvel {
 App::App(qv::Engine& e, AppConfig c)
     : engine(e),
       config(std::move(c)),
-      documents(config.documentsDir.empty() ? qv::DocumentsFolder::platformDefault()
-                                            : std::filesystem::path(config.documentsDir),
-                engine.log()),
-      services(config.makeServices ? config.makeServices(documents, engine.log())
-                                   : qv::PlatformServices::desktop(documents, engine.log())),
+      ownDocuments(config.documentsDir.empty()
+                       ? nullptr
+                       : std::make_unique<qv::DocumentsFolder>(config.documentsDir, engine.log())),
+      documents(ownDocuments ? *ownDocuments : engine.documents()),
       playerData(*this),
       spriteManager(*this),
       gameSettings(*this),
-      colorSchemes(*this),
-      languages(*this),
       iCloud(*this),
       objects(*this) {
   gameSettings.setConfig(config.settings);
-  iCloud.setBackend(services.cloud.get());
-  http_ = std::make_shared<qv::Http>(engine.errors(), engine.log(), config.http);
-  std::weak_ptr<qv::Http> weak = http_;
-  engine.addServicePump([weak](double) {
-    if (auto h = weak.lock()) h->poll();  // the App may be gone before the engine
-  });
+  if (config.makeServices)
+    ownServices_ = std::make_unique<qv::PlatformServices>(config.makeServices(documents, engine.log()));
+  if (config.shareDir.empty()) config.shareDir = engine.options().assetRoot;
+  iCloud.setBackend(services().cloud.get());
 }
 
 void App::print(std::string_view line) {
@@ -57,8 +52,9 @@ std::vector<std::string> App::openScreens() const {
 }
 
 void App::chooseColorScheme(const std::string& name) {
-  // setScheme saves the store; an unknown name does not, but the run-start keys still must be.
-  if (!colorSchemes.setScheme(name)) playerData.settings().save();
+  gameVars.colorScheme = name;
+  gameVars.colorSchemeUI = name;
+  playerData.settings().save();
 }
 
 // The sound module joins here; until then the shell stays silent.

@@ -20,8 +20,6 @@
 #include "engine/storage/DocumentsFolder.h"
 #include "game/app/Env.h"
 #include "game/characters/Objects.h"
-#include "game/presentation/ColorSchemes.h"
-#include "game/presentation/Languages.h"
 #include "game/presentation/SpriteManager.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GameVars.h"
@@ -31,13 +29,12 @@
 namespace quorvel {
 
 struct AppConfig {
-  std::string shareDir;      // generated assets: sprites/, sounds/, data/, fonts/
-  std::string documentsDir;  // the player's documents folder
+  std::string shareDir;      // generated assets (sprites/, sounds/, data/, fonts/); "" for the engine's
+  std::string documentsDir;  // a documents folder of the App's own; "" for the engine's
   GameSettings::Config settings{QV_SETTINGS_KEY, QV_SETTINGS_URL, QV_LIVE_BUILD != 0};
   std::string storeSalt = QV_STORE_SALT;
-  // Tests hand in fakes; empty means the desktop set.
+  // Tests hand in fakes; empty means the engine's platform services.
   std::function<qv::PlatformServices(const qv::DocumentsFolder&, qv::Log&)> makeServices;
-  qv::HttpOptions http;
 };
 
 struct App {
@@ -59,17 +56,16 @@ struct App {
 
   qv::Engine& engine;
   AppConfig config;
-  qv::DocumentsFolder documents;
-  qv::PlatformServices services;
+  std::unique_ptr<qv::DocumentsFolder> ownDocuments;  // only when config.documentsDir is set
+  qv::DocumentsFolder& documents;
   // Answers arrive between frames, in the engine's services phase.
-  qv::Http& http() { return *http_; }
+  qv::Http& http() { return engine.http(); }
+  qv::PlatformServices& services() { return ownServices_ ? *ownServices_ : engine.services(); }
   Env env;
   PlayerData playerData;
   SpriteManager spriteManager;
   GameVars gameVars;
   GameSettings gameSettings;
-  ColorSchemes colorSchemes;
-  Languages languages;
   ICloud iCloud;
   Objects objects;
 
@@ -89,7 +85,7 @@ struct App {
   int immersiveApplied = 0;
 
  private:
-  std::shared_ptr<qv::Http> http_;
+  std::unique_ptr<qv::PlatformServices> ownServices_;  // fakes handed in by a test
   std::unique_ptr<nlohmann::json> builtInSequences_;
   std::vector<std::pair<std::string, std::weak_ptr<qv::DisplayObject>>> screens_;
 };

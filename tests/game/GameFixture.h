@@ -32,10 +32,10 @@ class GameFixture : public ::testing::Test {
   // Starts the game as a launch does: start-up, then the splash.
   void launch(qv::test::HarnessOptions options = {}) {
     stop();
+    options.dataDir = dataDir_.string();
     harness_ = std::make_unique<qv::test::Harness>(options);
     AppConfig config;
     config.shareDir = qv::test::shareDir();
-    config.documentsDir = dataDir_.string();
     config.settings.remoteFolder = remoteFolder_;
     game_ = std::make_unique<QuorvelGame>(config);
     harness_->startGame(game_.get());
