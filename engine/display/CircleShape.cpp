@@ -1,8 +1,8 @@
 #include "engine/display/CircleShape.h"
 
-#include "engine/display/RenderContext.h"
 #include <algorithm>
 #include <cmath>
+#include "engine/display/RenderContext.h"
 
 namespace qv {
 

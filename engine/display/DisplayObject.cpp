@@ -80,6 +80,10 @@ void DisplayObject::toBack() {
 
 // --- Group ---
 
+Group::~Group() {
+  for (auto& c : children_) c->parent_ = nullptr;
+}
+
 void Group::insert(std::shared_ptr<DisplayObject> child) {
   insert(children_.size(), std::move(child));
 }

@@ -11,6 +11,11 @@ namespace qv {
 
 class Group : public DisplayObject {
  public:
+  Group() = default;
+  // Children that outlive their group (someone else holds them) are left without a parent,
+  // never with a pointer to a destroyed group.
+  ~Group() override;
+
   // Appends on top; an object that has a parent is moved here.
   void insert(std::shared_ptr<DisplayObject> child);
   // Inserts at a position counted from the back (0 = bottom), clamped to the child count.

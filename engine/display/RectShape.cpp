@@ -1,6 +1,6 @@
 #include "engine/display/RectShape.h"
-
 #include "engine/display/RenderContext.h"
+
 namespace qv {
 
 Rect RectShape::localBounds() const {

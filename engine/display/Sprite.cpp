@@ -1,12 +1,12 @@
 #include "engine/display/Sprite.h"
 
-#include "engine/display/RenderContext.h"
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
 #include "engine/display/ImageSheet.h"
 #include "engine/display/Texture.h"
+#include "engine/display/RenderContext.h"
 
 namespace qv {
 

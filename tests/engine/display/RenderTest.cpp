@@ -409,6 +409,31 @@ TEST_P(Render, SaveWindowAndResize) {
   EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 480), 255, 0, 0));
 }
 
+TEST_P(Render, ObjectsMayOutliveTheirDisplay) {
+  // Sprites, texts and pictures hold textures of the renderer; once the display is gone they
+  // must neither free those textures a second time nor draw with them.
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  auto sprite = newSprite(sheet, "white");
+  auto text = display->newText({"left behind", "", 20, 0, TextAlign::Left, {0, 0, 0, 1}});
+  display->stage().insert(sprite);
+  display->stage().insert(text);
+  display->render();
+  auto still = display->captureScreen();
+  display.reset();
+  sheet.reset();
+  EXPECT_GT(text->width(), 0);  // measured before: the size is kept
+  open(320, 480);
+  display->stage().insert(sprite);  // a texture of the old renderer: skipped, not drawn
+  display->stage().insert(text);    // rasterised again for the new renderer
+  display->stage().insert(still);
+  display->render();
+  EXPECT_EQ(display->lastFrameStats().objectsDrawn, 1);
+  sprite.reset();
+  text.reset();
+  still.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, Render,
                          ::testing::Values(RendererKind::Software, RendererKind::OpenGL),
                          [](const auto& info) {

@@ -73,5 +73,19 @@ TEST(Transform, OrderInsertToFrontToBackRemove) {
   EXPECT_EQ(b->parent(), nullptr);
 }
 
+TEST(Transform, ChildOutlivingItsGroupHasNoParent) {
+  auto child = newRect(1, 1);
+  {
+    auto g = std::make_shared<Group>();
+    g->insert(child);
+  }
+  EXPECT_EQ(child->parent(), nullptr);
+  auto other = std::make_shared<Group>();
+  other->insert(child);  // must not touch the destroyed group
+  EXPECT_EQ(child->parent(), other.get());
+  child->toFront();
+  EXPECT_EQ(other->numChildren(), 1u);
+}
+
 }  // namespace
 }  // namespace qv
