@@ -98,7 +98,7 @@ bool Languages::load(const nlohmann::json& table, std::string_view source) {
   for (const auto& [english, translations] : table["phrases"].items()) {
     std::string key = lowerAscii(english);
     if (phrases_.count(key)) {
-      app_.print(file + ": \"" + english + "\" repeats another phrase in other letter case");
+      app_.print(file + ": \"" + english + "\" is in the table already (keys ignore letter case)");
       clean = false;
       continue;
     }

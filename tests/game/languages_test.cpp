@@ -187,13 +187,16 @@ TEST_F(LanguageGame, BrokenPhraseEntriesAreNamedAndFallBack) {
                        {{"Number", 5},
                         {"Wrong Type", {{"fr", 7}}},
                         {"Empty", {{"fr", ""}}},
-                        {"Fine", {{"fr", "Bien"}}}}}};
+                        {"Fine", {{"fr", "Bien"}}},
+                        {"FINE", {{"fr", "Bien aussi"}}}}}};
   EXPECT_FALSE(languages().load(table, "broken.json"));
   EXPECT_TRUE(log().contains("broken.json: \"Number\""));
   EXPECT_TRUE(log().contains("broken.json: \"Wrong Type\".fr"));
   EXPECT_EQ(languages().get("Wrong Type"), "wrong type");
   EXPECT_EQ(languages().get("Empty"), "empty") << "an empty translation would blank the screen";
-  EXPECT_EQ(languages().get("Fine"), "Bien");
+  EXPECT_TRUE(log().contains("is in the table already")) << "\"Fine\" and \"FINE\" are one key";
+  const std::string fine = languages().get("Fine");
+  EXPECT_TRUE(fine == "Bien" || fine == "Bien aussi") << fine;
   EXPECT_FALSE(languages().load(json::array(), "list.json"));
   EXPECT_TRUE(log().contains("list.json: no table of phrases"));
 }
