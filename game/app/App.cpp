@@ -15,7 +15,11 @@ App::App(qv::Engine& e, AppConfig c)
       spriteManager(*this),
       gameSettings(*this),
       iCloud(*this),
-      objects(*this) {
+      objects(*this),
+      positionalAudio(engine.audio()),
+      sounds(*this),
+      voices(*this),
+      bzzt(*this) {
   gameSettings.setConfig(config.settings);
   if (config.makeServices)
     ownServices_ = std::make_unique<qv::PlatformServices>(config.makeServices(documents, engine.log()));
@@ -57,8 +61,15 @@ void App::chooseColorScheme(const std::string& name) {
   playerData.settings().save();
 }
 
-// The sound module joins here; until then the shell stays silent.
-void App::loadSounds() {}
-void App::playSound(const std::string&, int) {}
+// The splash loads the sounds (in the simulator start-up has done it already).
+void App::loadSounds() {
+  sounds.init();
+  sounds.loadSounds();
+}
+void App::playSound(const std::string& name, int channel) {
+  qv::PlayOptions options;
+  options.channel = channel;
+  sounds.play(name, options);
+}
 
 }  // namespace quorvel

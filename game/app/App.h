@@ -20,7 +20,11 @@
 #include "engine/storage/DocumentsFolder.h"
 #include "game/app/Env.h"
 #include "game/characters/Objects.h"
+#include "game/presentation/Bzzt.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
 #include "game/presentation/SpriteManager.h"
+#include "game/presentation/Voices.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GameVars.h"
 #include "game/state/ICloud.h"
@@ -68,6 +72,11 @@ struct App {
   GameSettings gameSettings;
   ICloud iCloud;
   Objects objects;
+  // Pan, pitch and the distance parameters over the engine audio; installed at start-up.
+  PositionalAudio positionalAudio;
+  Sounds sounds;
+  Voices voices;
+  Bzzt bzzt;
 
   // The character in play: null before the first placement and after teardown; dead from its
   // death until the next placement.

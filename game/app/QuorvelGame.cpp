@@ -113,6 +113,11 @@ void QuorvelGame::addState(json& state) {
     state["achievements"] = storeJson(app.playerData.achievements());
   }
   state["settingsVersion"] = app.gameSettings.settingsVersion();
+  const Sounds& snd = app.sounds;
+  state["sounds"] = {{"currentTrack", snd.currentTrack}, {"plays", snd.plays},
+                     {"musicNumber", snd.musicNumber}, {"musicPlaying", snd.musicPlaying},
+                     {"chiptune", snd.chiptune}, {"birds", snd.birds ? json(*snd.birds) : json()},
+                     {"musicOnChannel1", app.engine.audio().isChannelPlaying(Sounds::kMusicChannel)}};
   // The language in force, with the options title as a sample of what it answers.
   state["languages"] = {{"language", app.languages.getLanguage()},
                         {"sample", app.languages.get("SETTINGS")}};

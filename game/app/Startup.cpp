@@ -105,12 +105,18 @@ void buildEnvironment(App& app) {
 
 void startUp(App& app) {
   // 1. Ambient audio mixing is a phone setting; the desktop mixes with everything anyway.
-  // 2. Helpers, environment, development switches.
+  // 2. The positional audio wrapper, helpers, environment, development switches.
+  app.positionalAudio.install();
   buildEnvironment(app);
   // 3. Both stores open.
   app.playerData.init();
   // 4. Leaderboard sign-in joins here.
-  // 5. In the simulator the sounds load here; on devices the splash loads them.
+  // 5. In the simulator the sounds load here; on devices the splash loads them, so that the
+  // splash image is on screen before the files are read.
+  if (app.env.Platform.simulator) {
+    app.sounds.init();
+    app.sounds.loadSounds();
+  }
   // 6. Sprite sheets.
   app.spriteManager.init();
   // 7. Run state.
@@ -124,7 +130,9 @@ void startUp(App& app) {
   app.languages.init();
   // 11. Cloud mirror.
   app.iCloud.sync();
-  // 12-13. Analytics and haptics join here.
+  // 12. Analytics joins here.
+  // 13. Haptics, except on Android.
+  if (!app.env.Platform.android) app.bzzt.init();
   // 14. Whether every character of the first series is already unlocked.
   app.playerData.checkLockedCharacters(app.objects.firstSeriesNames());
   // 15.

@@ -43,6 +43,7 @@ void Gameplay::create(qv::Group& view) {
 
   // 1. The splash or the reload scene goes now. (The voices initialise here.)
   app_.engine.scenes().removeHidden();
+  app_.voices.init();
   app_.objects.load();
 
   // 2. The character for this creation.
@@ -65,7 +66,8 @@ void Gameplay::create(qv::Group& view) {
                          gs.number("gravityStart"), gs.number("gravIncreasePerHit"),
                          gs.number("iPadMultiplier"), gs.flag("allScreen")};
 
-  // 5. The music state resets here (sound module).
+  // 5. The music sequence starts over from the first intro.
+  app_.sounds.resetMusicState();
 
   // 6-7. Run state.
   resetRunState();
@@ -168,6 +170,10 @@ void Gameplay::create(qv::Group& view) {
 
   // 33-34. The character select reveals queued characters; music and birds start here.
   if (!vars.unlockCharacters.empty()) state_ = RunState::Reveal;
+  if (sw.audio && vars.unlockCharacters.empty()) {
+    if (!noStarter_) app_.sounds.playMusic();
+    app_.sounds.playBirds();
+  }
 }
 
 void Gameplay::refreshCharacter() {
@@ -184,6 +190,7 @@ void Gameplay::refreshCharacter() {
   characterName_ = r->name;
   characterNumber_ = app_.objects.getObjectNum(r->name);
   voiceTheme_ = r->voice.empty() ? "04" : r->voice;
+  app_.voices.setTheme(voiceTheme_);
 }
 
 void Gameplay::resetRunState() {
@@ -307,7 +314,9 @@ void Gameplay::createCloseButton() {
 
 void Gameplay::startRun() {
   if (offerDue_) return;  // the offer's decline starts the run later
-  // The offer, the birds, the home menu and the main blades are handled here as they join.
+  // The offer, the home menu and the main blades are handled here as they join.
+  app_.sounds.stopBirds();
+  app_.sounds.canContinue = true;  // the music may move past the first intro
   runNotStarted_ = false;
   state_ = RunState::Starting;
   auto& timers = app_.engine.timers();
@@ -356,7 +365,8 @@ void Gameplay::destroy(qv::Group&) {
   GameVars& vars = app_.gameVars;
   // 1-3. The dead copy, the spawners and the count-up go with their modules.
   vars.updatePlayerSkill = nullptr;
-  // 4. The music state is reset here.
+  // 4. The music stops, and its chain with it.
+  app_.sounds.stopMusicForTeardown();
   // 5. Everything this creation built.
   app_.engine.timers().cancelFor(view_);
   app_.engine.transitions().cancelFor(view_);

@@ -1,0 +1,186 @@
+// Character voices on the silent audio device: the theme table, the 50 ms guard per kind
+// across themes, no clip twice in a row, missing themes and clips.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "game/app/App.h"
+#include "tests/support/Harness.h"
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A silent 16-bit mono WAV: the silent device reads only its header.
+void writeWav(const fs::path& path, double ms) {
+  const std::uint32_t rate = 8000;
+  const std::uint32_t bytes = static_cast<std::uint32_t>(rate * ms / 1000.0) * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4); u32(36 + bytes); out.write("WAVEfmt ", 8);
+  u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+  out.write("data", 4); u32(bytes);
+  std::vector<char> zeros(bytes, 0);
+  out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+std::string clipName(const std::string& kind, int n) {
+  return kind + (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+class VoicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("quorvel-voices-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root_ / "docs");
+    for (const VoiceTheme& t : Voices::themes()) {
+      fs::create_directories(root_ / "share" / "voices" / t.name);
+      for (const char* kind : Voices::kinds())
+        for (int i = 1; i <= t.count(kind); ++i)
+          writeWav(root_ / "share" / "voices" / t.name / (clipName(kind, i) + ".wav"), 200);
+    }
+  }
+  void TearDown() override {
+    app_.reset();
+    harness_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  App& start() {
+    harness_ = std::make_unique<qv::test::Harness>();
+    AppConfig config;
+    config.shareDir = (root_ / "share").string();
+    app_ = std::make_unique<App>(harness_->engine(), config);
+    app_->positionalAudio.install();
+    app_->sounds.init();
+    app_->voices.init();
+    return *app_;
+  }
+  // Leaves only the first `keep` clips of a kind in a theme.
+  void keepClips(const std::string& theme, const std::string& kind, int keep) {
+    const VoiceTheme* t = Voices::findTheme(theme);
+    for (int i = keep + 1; i <= t->count(kind); ++i)
+      fs::remove(root_ / "share" / "voices" / theme / (clipName(kind, i) + ".wav"));
+  }
+
+  qv::test::Harness& h() { return *harness_; }
+  qv::Audio& audio() { return harness_->engine().audio(); }
+
+  fs::path root_;
+  std::unique_ptr<qv::test::Harness> harness_;
+  std::unique_ptr<App> app_;
+};
+
+TEST_F(VoicesTest, EveryThemeLoadsItsClipsOnce) {
+  App& app = start();
+  EXPECT_TRUE(app.voices.isInit());
+  struct Case { const char* theme; const char* kind; std::size_t count; };
+  for (auto c : {Case{"01", "negative", 10}, Case{"06", "negative", 11}, Case{"12", "positive", 3},
+                 Case{"18", "dead", 4}, Case{"micro", "jump", 5}, Case{"04", "jump", 6}})
+    EXPECT_EQ(app.voices.clipCount(c.kind, c.theme), c.count) << c.theme << c.kind;
+  EXPECT_EQ(Voices::themes().size(), 19u);
+  app.voices.init();  // a second call loads nothing again
+  EXPECT_EQ(app.voices.clipCount("jump", "04"), 6u);
+}
+
+TEST_F(VoicesTest, TheGuardIsPerKindAcrossThemes) {
+  App& app = start();
+  app.voices.setTheme("04");
+  EXPECT_GT(app.voices.playSound("jump"), 7);
+  EXPECT_EQ(app.voices.playSound("jump", "micro"), 0) << "another theme, same kind, same frame";
+  EXPECT_GT(app.voices.playSound("dead", "micro"), 7) << "another kind plays at once";
+  h().frames(2);  // 33 ms
+  EXPECT_EQ(app.voices.playSound("jump", "11"), 0);
+  h().frames(2);  // 67 ms
+  EXPECT_GT(app.voices.playSound("jump", "11"), 7);
+}
+
+TEST_F(VoicesTest, NoClipTwiceInARow) {
+  keepClips("02", "positive", 2);
+  keepClips("03", "positive", 1);
+  App& app = start();
+  ASSERT_EQ(app.voices.clipCount("positive", "02"), 2u);
+  int previous = app.voices.lastClip("positive");
+  for (int i = 0; i < 12; ++i) {
+    h().frames(4);
+    ASSERT_GT(app.voices.playSound("positive", "02"), 0);
+    const int now = app.voices.lastClip("positive");
+    EXPECT_NE(now, previous) << "two clips alternate";
+    EXPECT_TRUE(now == 1 || now == 2);
+    previous = now;
+  }
+  for (int i = 0; i < 3; ++i) {
+    h().frames(4);
+    EXPECT_GT(app.voices.playSound("positive", "03"), 0) << "one clip repeats";
+    EXPECT_EQ(app.voices.lastClip("positive"), 1);
+  }
+  // A longer kind never repeats either, whichever theme played before.
+  previous = app.voices.lastClip("negative");
+  for (int i = 0; i < 40; ++i) {
+    h().frames(4);
+    app.voices.playSound("negative", i % 2 ? "06" : "02");
+    EXPECT_NE(app.voices.lastClip("negative"), previous);
+    previous = app.voices.lastClip("negative");
+  }
+}
+
+TEST_F(VoicesTest, UnknownThemesAndMissingClipsPlayNothing) {
+  fs::remove_all(root_ / "share" / "voices" / "09");
+  App& app = start();
+  struct Case { const char* kind; const char* theme; };
+  for (auto c : {Case{"jump", "99"}, Case{"jump", ""}, Case{"jump", "09"}, Case{"shout", "04"}}) {
+    h().frames(4);
+    EXPECT_EQ(app.voices.playSound(c.kind, c.theme), 0) << c.kind << "/" << c.theme;
+    EXPECT_FALSE(app.voices.existsInTheme(c.kind, c.theme)) << c.kind << "/" << c.theme;
+  }
+  EXPECT_TRUE(h().engine().log().contains("NO SOUND FOR voices/09/jump01"));
+  app.voices.loadInSounds("99");  // not in the table: nothing to load, nothing breaks
+  EXPECT_FALSE(app.voices.existsInTheme("jump", "99"));
+  app.voices.setTheme("05");
+  EXPECT_TRUE(app.voices.existsInTheme("positive"));
+}
+
+TEST_F(VoicesTest, SoundEffectsOffStillMovesTheGuardAndTheLastClip) {
+  App& app = start();
+  app.env.gameSettings.sfx = false;
+  const int before = app.voices.lastClip("dead");
+  EXPECT_EQ(app.voices.playSound("dead", "06"), 0);
+  EXPECT_NE(app.voices.lastClip("dead"), before);
+  app.env.gameSettings.sfx = true;
+  EXPECT_EQ(app.voices.playSound("dead", "06"), 0) << "the silent request started the guard";
+  h().frames(4);
+  EXPECT_GT(app.voices.playSound("dead", "06"), 0);
+}
+
+TEST_F(VoicesTest, UnloadKeepsOneThemeOrNone) {
+  App& app = start();
+  app.voices.unloadSounds("07");
+  EXPECT_TRUE(app.voices.existsInTheme("jump", "07"));
+  EXPECT_FALSE(app.voices.existsInTheme("jump", "08"));
+  app.voices.loadInSounds("08");  // can be loaded again
+  EXPECT_TRUE(app.voices.existsInTheme("jump", "08"));
+  app.voices.unloadSounds("07", true);
+  EXPECT_FALSE(app.voices.existsInTheme("jump", "07"));
+}
+
+TEST_F(VoicesTest, AClipStillPlayingSurvivesItsUnload) {
+  App& app = start();
+  const int channel = app.voices.playSound("dead", "01");
+  ASSERT_GT(channel, 0);
+  app.voices.unloadSounds("", true);
+  EXPECT_TRUE(audio().isChannelPlaying(channel));
+  h().advance(400);
+  EXPECT_FALSE(audio().isChannelActive(channel));
+}
+
+}  // namespace
+}  // namespace quorvel::test
