@@ -24,7 +24,12 @@ const Affine& DisplayObject::localTransform() const {
 
 Affine DisplayObject::contentTransform() const {
   Affine m = localTransform();
-  for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+  const Group* top = asGroup();
+  for (const Group* p = parent_; p; p = p->parent_) {
+    m = p->localTransform() * m;
+    top = p;
+  }
+  if (top && top->host_) m = top->host_->hostedContentTransform() * m;
   return m;
 }
 

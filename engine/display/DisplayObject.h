@@ -109,6 +109,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Advances time-driven looks (frame animations) to game time nowMs (ms). A group forwards
   // to its children; callbacks run from here may change the tree.
   virtual void advance(double nowMs) { (void)nowMs; }
+  // Content space from the space of contents drawn inside this object (see Group::setHost).
+  virtual Affine hostedContentTransform() const { return contentTransform(); }
 
   // A group answers itself; used by the tree walkers without dynamic_cast.
   virtual Group* asGroup() { return nullptr; }

@@ -37,8 +37,14 @@ class Group : public DisplayObject {
   Group* asGroup() override { return this; }
   const Group* asGroup() const override { return this; }
 
+  // A group drawn inside another object (a render-to-image container's contents) places its
+  // origin through the host: content space from the group's parent space. Not owned.
+  void setHost(const DisplayObject* host) { host_ = host; }
+  const DisplayObject* host() const { return host_; }
+
  private:
   friend class DisplayObject;
+  const DisplayObject* host_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>> children_;
 };
 

@@ -10,7 +10,16 @@
 namespace qv {
 
 Snapshot::Snapshot(double width, double height)
-    : group_(std::make_shared<Group>()), width_(width), height_(height) {}
+    : group_(std::make_shared<Group>()), width_(width), height_(height) {
+  group_->setHost(this);
+}
+
+Snapshot::~Snapshot() { group_->setHost(nullptr); }  // the contents may be held elsewhere
+
+Affine Snapshot::hostedContentTransform() const {
+  const Rect b = localBounds();  // the contents' origin is the box's centre
+  return contentTransform() * Affine::translate(b.x + b.w / 2, b.y + b.h / 2);
+}
 
 Rect Snapshot::localBounds() const {
   return {-anchorX() * width_, -anchorY() * height_, width_, height_};

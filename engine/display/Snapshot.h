@@ -18,6 +18,7 @@ class Texture;
 class Snapshot : public DisplayObject {
  public:
   Snapshot(double width, double height);  // content units
+  ~Snapshot() override;
 
   // What is drawn into the picture; coordinates relative to the container's centre.
   Group& group() { return *group_; }
@@ -33,6 +34,7 @@ class Snapshot : public DisplayObject {
 
   Rect localBounds() const override;
   void advance(double nowMs) override { group_->advance(nowMs); }
+  Affine hostedContentTransform() const override;
   void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const override;
 
  private:

@@ -2,6 +2,7 @@
 
 #include "engine/display/Group.h"
 #include "engine/display/RectShape.h"
+#include "engine/display/Snapshot.h"
 
 namespace qv {
 namespace {
@@ -71,6 +72,27 @@ TEST(Transform, OrderInsertToFrontToBackRemove) {
   EXPECT_EQ(g->numChildren(), 2u);
   EXPECT_TRUE(b->isRemoved());
   EXPECT_EQ(b->parent(), nullptr);
+}
+
+TEST(Transform, ContentsOfARenderToImageContainerConvertThroughIt) {
+  auto stage = std::make_shared<Group>();
+  stage->setPosition(10, 0);
+  auto snap = newSnapshot(100, 50);
+  snap->setPosition(160, 240);
+  stage->insert(snap);
+  auto leaf = newRect(4, 4);
+  leaf->setPosition(5, -5);
+  snap->group().insert(leaf);
+  snap->group().setPosition(-20, 0);
+  expectNear(leaf->localToContent({0, 0}), {155, 235});  // 10 + 160 - 20 + 5, 240 - 5
+  snap->setAnchor(0, 0);  // the contents stay on the box's centre: 50, 25 further on
+  expectNear(leaf->localToContent({0, 0}), {205, 260});
+  expectNear(leaf->contentToLocal({205, 260}), {0, 0});
+  EXPECT_TRUE(leaf->hitTest({205, 260}));
+  auto kept = snap->groupPtr();
+  snap.reset();
+  stage.reset();  // the container is gone: its contents no longer point at it
+  expectNear(leaf->localToContent({0, 0}), {-15, -5});
 }
 
 TEST(Transform, ChildOutlivingItsGroupHasNoParent) {
