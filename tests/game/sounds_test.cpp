@@ -376,7 +376,7 @@ TEST_F(SoundsTest, EndOfTrackAfterTheModuleIsGoneDoesNothing) {
   app.sounds.playMusic();
   app_.reset();  // the App goes first, the engine plays on
   h().advance(3 * kTrackMs);
-  EXPECT_TRUE(tracks.size() == 1u);
+  EXPECT_EQ(tracks.size(), 1u) << "no track started by a module that is gone";
 }
 
 // --- the positional wrapper ---
