@@ -78,6 +78,7 @@ void Device::setLanguage(std::string code) {
     two += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   language_ = two.size() >= 2 && two != "c" && two != "posix" ? two.substr(0, 2) : "en";
+  locale_ = language_ == "en" && two != "en" ? "en" : code;
 }
 
 std::optional<std::int64_t> Device::parseClock(std::string_view text) {

@@ -35,6 +35,9 @@ class Device {
 
   // Two-letter lower-case code ("en", "de").
   const std::string& language() const { return language_; }
+  // The preferred language as the platform gave it ("pt-BR", "zh-Hant-TW", "de_DE.UTF-8"):
+  // region and script matter to some translations.
+  const std::string& locale() const { return locale_; }
   void setLanguage(std::string code);
 
   // "YYYY-MM-DDTHH:MM" (local time) to seconds of local civil time since 1970; nullopt when
@@ -57,7 +60,7 @@ class Device {
 
   const Clock& clock_;
   PlatformKind platform_ = PlatformKind::Desktop;
-  std::string platformName_, model_, language_ = "en";
+  std::string platformName_, model_, language_ = "en", locale_ = "en";
   std::int64_t localStartSeconds_ = 0, utcOffsetSeconds_ = 0;
 };
 

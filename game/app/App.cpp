@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/services/AppEvents.h"
+
 namespace quorvel {
 
 App::App(qv::Engine& e, AppConfig c)
@@ -14,6 +16,8 @@ App::App(qv::Engine& e, AppConfig c)
       playerData(*this),
       spriteManager(*this),
       gameSettings(*this),
+      colorSchemes(*this),
+      languages(*this),
       iCloud(*this),
       objects(*this),
       positionalAudio(engine.audio()),
@@ -25,6 +29,10 @@ App::App(qv::Engine& e, AppConfig c)
     ownServices_ = std::make_unique<qv::PlatformServices>(config.makeServices(documents, engine.log()));
   if (config.shareDir.empty()) config.shareDir = engine.options().assetRoot;
   iCloud.setBackend(services().cloud.get());
+}
+
+App::~App() {
+  if (appEventsListener) engine.appEvents().remove(appEventsListener);
 }
 
 void App::print(std::string_view line) {
@@ -56,9 +64,8 @@ std::vector<std::string> App::openScreens() const {
 }
 
 void App::chooseColorScheme(const std::string& name) {
-  gameVars.colorScheme = name;
-  gameVars.colorSchemeUI = name;
-  playerData.settings().save();
+  // setScheme saves the store; an unknown name does not, but the run-start keys still must be.
+  if (!colorSchemes.setScheme(name)) playerData.settings().save();
 }
 
 // The splash loads the sounds (in the simulator start-up has done it already).

@@ -20,6 +20,8 @@
 #include "engine/storage/DocumentsFolder.h"
 #include "game/app/Env.h"
 #include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
 #include "game/presentation/Bzzt.h"
 #include "game/presentation/PositionalAudio.h"
 #include "game/presentation/Sounds.h"
@@ -43,6 +45,7 @@ struct AppConfig {
 
 struct App {
   App(qv::Engine& engine, AppConfig config);
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -70,6 +73,8 @@ struct App {
   SpriteManager spriteManager;
   GameVars gameVars;
   GameSettings gameSettings;
+  ColorSchemes colorSchemes;
+  Languages languages;
   ICloud iCloud;
   Objects objects;
   // Pan, pitch and the distance parameters over the engine audio; installed at start-up.
@@ -91,6 +96,7 @@ struct App {
   // Android: the pending re-apply of full-screen mode after a volume press, and how often it
   // was applied (read by tests).
   qv::Timers::Id immersiveTimer = 0;
+  std::uint64_t appEventsListener = 0;  // Android's resume and resize handling
   int immersiveApplied = 0;
 
  private:

@@ -5,6 +5,7 @@
 #include "engine/display/ContentArea.h"
 #include "engine/display/Display.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/AppEvents.h"
 #include "game/app/App.h"
 
 namespace quorvel {
@@ -65,6 +66,19 @@ void installKeys(App& app) {
   });
 }
 
+void installAndroidEvents(App& app) {
+  app.appEventsListener = app.engine.appEvents().add([&app](const qv::AppEvent& e) {
+    if (e.type == qv::AppEventType::Resume) {
+      setImmersive(app);
+    } else if (e.type == qv::AppEventType::Resize) {
+      // The system bars come and go: only the top edge and the visible height follow.
+      const qv::ContentArea& a = app.engine.area();
+      app.env.T = a.screenOriginY;
+      app.env.H2 = a.height - 2 * a.screenOriginY;
+    }
+  });
+}
+
 void applyDevelopmentSwitches(App& app) {
   RuntimeSwitches& s = app.env.gameSettings;
   if (app.env.Platform.simulator) {
@@ -98,7 +112,10 @@ void buildEnvironment(App& app) {
   app.env.font = Fonts{};
   installErrorListener(app);
   installKeys(app);
-  if (app.env.Platform.android) setImmersive(app);
+  if (app.env.Platform.android) {
+    setImmersive(app);
+    installAndroidEvents(app);
+  }
   applyDevelopmentSwitches(app);
   printBanner(app);
 }
@@ -126,7 +143,7 @@ void startUp(App& app) {
   // 9. Colour schemes.
   app.colorSchemes.init();
   // 10. The device's language, then its phrases and the fonts for its script.
-  app.languages.setLanguage(app.engine.device().language());
+  app.languages.setLanguage(app.engine.device().locale());
   app.languages.init();
   // 11. Cloud mirror.
   app.iCloud.sync();

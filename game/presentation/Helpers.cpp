@@ -1,5 +1,6 @@
 #include "game/presentation/Helpers.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -71,6 +72,8 @@ double roundUpThousandths(double v) { return std::ceil(v * 1000.0 - 1e-9) / 1000
 
 std::optional<qv::Color> hex2rgb(const std::string& text) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  for (std::size_t i = 1; i < 7; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
   int bytes[3];
   for (int i = 0; i < 3; ++i) {
     char buf[3] = {text[1 + 2 * i], text[2 + 2 * i], 0};

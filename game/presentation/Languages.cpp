@@ -27,8 +27,10 @@ std::string normaliseLocale(std::string_view code) {
   return out;
 }
 
+// The hand-written font has Latin letters only: Chinese, Japanese, Korean and Russian text
+// needs the fallback font, which has all four scripts.
 bool usesCjkScript(const std::string& language) {
-  return language == "zh" || language == "ja" || language == "ko";
+  return language == "zh" || language == "ja" || language == "ko" || language == "ru";
 }
 
 }  // namespace

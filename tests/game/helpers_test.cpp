@@ -62,6 +62,8 @@ TEST(Colours, HexRoundsUpToThousandths) {
   EXPECT_FALSE(hex2rgb("383530"));
   EXPECT_FALSE(hex2rgb("#38353"));
   EXPECT_FALSE(hex2rgb("#38353g"));
+  EXPECT_FALSE(hex2rgb("#+1f00f"));  // strtol would take a sign or a blank
+  EXPECT_FALSE(hex2rgb("# f-100"));
   EXPECT_DOUBLE_EQ(roundUpThousandths(51.0 / 255.0), 0.2);  // exact values stay exact
 }
 

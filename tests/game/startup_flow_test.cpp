@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/display/Sprite.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/AppEvents.h"
+#include "engine/display/ContentArea.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {
@@ -170,6 +172,19 @@ TEST_F(StartupFlow, VolumeKeysReapplyFullScreenOnce4sAfterTheLastPress) {
   EXPECT_EQ(app().immersiveApplied, before + 1);
   h().advance(5000);
   EXPECT_EQ(app().immersiveApplied, before + 1);
+}
+
+TEST_F(StartupFlow, AndroidReappliesFullScreenOnResumeAndFollowsResizes) {
+  qv::test::HarnessOptions o;
+  o.platform = qv::PlatformKind::Android;
+  launch(o);
+  int before = app().immersiveApplied;
+  h().engine().appEvents().fire(qv::AppEventType::Resume);
+  EXPECT_EQ(app().immersiveApplied, before + 1);
+  double w = app().env.W;
+  h().engine().resize(640, 1000);  // the bars went away: a taller window
+  EXPECT_EQ(app().env.W, w) << "the width is computed once";
+  EXPECT_EQ(app().env.H2, h().engine().area().height - 2 * h().engine().area().screenOriginY);
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ TEST_F(TuningRemote, FailuresChangeNothing) {
     std::filesystem::remove(dataDir() / "settings.json");
     launch();
     settle();
-    if (*c.logLine) EXPECT_TRUE(logged(c.logLine));
+    if (*c.logLine) {
+      EXPECT_TRUE(logged(c.logLine));
+    }
     EXPECT_EQ(app().gameSettings.settingsVersion(), 5);
     EXPECT_EQ(app().gameSettings.number("bounceFrames"), 14);
     EXPECT_FALSE(std::filesystem::exists(dataDir() / "settings.json"));
