@@ -61,7 +61,8 @@ json gameVarsJson(const GameVars& g) {
             {"firstPlay", g.firstPlay},
             {"mysteryCount", g.mysteryCount}};
   json planes = json::array();
-  for (const auto& p : g.planes) planes.push_back({{"x", p.x}, {"y", p.y}});
+  for (const auto& p : g.planes)
+    planes.push_back({{"x", p.x}, {"y", p.y}, {"rotation", p.rotation}, {"lengthFactor", p.lengthFactor}});
   j["planes"] = planes;
   if (g.sessionStartTime) {
     j["sessionStartTime"] = *g.sessionStartTime;

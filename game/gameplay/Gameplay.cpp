@@ -128,7 +128,9 @@ void Gameplay::create(qv::Group& view) {
 
   // 23-25.
   createSpotlight();
-  // The background scene and the main blades join here.
+  backgroundScene_ = std::make_unique<BackgroundScene>(app_);
+  layers_.background->insert(backgroundScene_->create(*layers_.backgroundColor, *layers_.background));
+  // The main blades join here.
   createWalls();
 
   // 26. The score display joins here.
@@ -357,7 +359,7 @@ void Gameplay::sequenceChange(int sequenceNumber) {
   const auto& t = backgroundThresholds();
   if (backgroundStep_ < static_cast<int>(t.size()) && sequenceNumber == t[static_cast<std::size_t>(backgroundStep_)]) {
     ++backgroundStep_;
-    // The background scene shows this step here.
+    if (backgroundScene_) backgroundScene_->showCorrectBG(backgroundStep_, true);
   }
 }
 
@@ -371,6 +373,8 @@ void Gameplay::destroy(qv::Group&) {
   app_.engine.timers().cancelFor(view_);
   app_.engine.transitions().cancelFor(view_);
   if (frameListener_) app_.engine.frameListeners().remove(frameListener_);
+  if (backgroundScene_) backgroundScene_->destroy();
+  backgroundScene_.reset();
   if (spotlight_) app_.engine.transitions().cancelFor(spotlight_);
   app_.engine.physics().stop();
   layers_.destroy();

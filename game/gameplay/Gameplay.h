@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "game/characters/CharacterRecord.h"
 #include "game/gameplay/Layers.h"
+#include "game/presentation/BackgroundScene.h"
 
 namespace qv {
 class DisplayObject;
@@ -48,6 +49,8 @@ class Gameplay : public qv::Scene {
   RunState state() const { return state_; }
   const LaunchTuning& launch() const { return launch_; }
   const Layers& layers() const { return layers_; }
+  // The sky of this creation; null before step 24 and after teardown.
+  BackgroundScene* backgroundScene() const { return backgroundScene_.get(); }
   bool offerDue() const { return offerDue_; }
   bool noStarter() const { return noStarter_; }
   int runNumber() const { return runNumber_; }
@@ -82,6 +85,7 @@ class Gameplay : public qv::Scene {
   App& app_;
   std::shared_ptr<qv::Group> view_;
   Layers layers_;
+  std::unique_ptr<BackgroundScene> backgroundScene_;
   LaunchTuning launch_;
   RunState state_ = RunState::Menu;
   std::string characterName_;
