@@ -64,10 +64,13 @@ TEST(Device, PlatformsAndLanguages) {
   EXPECT_EQ(device.model(), "iPad");
   device.setPlatform(PlatformKind::Simulator);
   EXPECT_TRUE(device.isSimulator());
-  for (auto [in, out] : {std::pair{"de_DE.UTF-8", "de"}, {"pt-BR", "pt"}, {"FR", "fr"},
-                         {"C", "en"}, {"", "en"}, {"x", "en"}}) {
-    device.setLanguage(in);
-    EXPECT_EQ(device.language(), out) << in;
+  struct Case { const char* in; const char* language; const char* locale; };
+  for (auto c : {Case{"de_DE.UTF-8", "de", "de_DE.UTF-8"}, Case{"pt-BR", "pt", "pt-BR"},
+                 Case{"zh-Hant-TW", "zh", "zh-Hant-TW"}, Case{"FR", "fr", "FR"},
+                 Case{"C", "en", "en"}, Case{"", "en", "en"}, Case{"x", "en", "en"}}) {
+    device.setLanguage(c.in);
+    EXPECT_EQ(device.language(), c.language) << c.in;
+    EXPECT_EQ(device.locale(), c.locale) << c.in;  // region and script kept for translations
   }
 }
 
