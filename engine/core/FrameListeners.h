@@ -1,14 +1,15 @@
 #pragma once
 // Per-frame callbacks, called once a frame in the order they were added. A listener that
-// belongs to an object is dropped once the object is gone. Adds and removes from inside a
-// callback take effect after the walk (a listener added during a frame first runs next frame).
+// belongs to an object is dropped once the object is gone. A listener added during a frame first
+// runs next frame; one removed during a frame is not called again, not even later in that frame
+// (see DeferredList).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "engine/core/CallbackTarget.h"
+#include "engine/core/DeferredList.h"
 
 namespace qv {
 
@@ -38,18 +39,8 @@ class FrameListeners {
   void update(double nowMs);
 
  private:
-  struct Entry {
-    Id id = 0;
-    Listener fn;
-    CallbackTarget target;
-    bool dead = false;
-  };
-  void sweep();
-
   const ErrorGuard& guard_;
-  std::vector<Entry> entries_, pending_;
-  bool walking_ = false;
-  Id nextId_ = 1;
+  DeferredList<Listener> listeners_;
 };
 
 }  // namespace qv

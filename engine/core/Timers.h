@@ -1,15 +1,16 @@
 #pragma once
 // One-shot and repeating timers on the game clock, with pause, resume and cancel (by handle or
 // by the object they belong to). Callbacks run between frames, inside the error guard: one
-// that throws is logged and the next timer still runs. Timers added or cancelled from inside a
-// callback take effect after the current walk.
+// that throws is logged and the next timer still runs. A timer added from inside a callback is
+// first looked at in the next update; one cancelled from inside a callback does not fire again,
+// not even later in the same update (see DeferredList).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "engine/core/CallbackTarget.h"
+#include "engine/core/DeferredList.h"
 
 namespace qv {
 
@@ -57,24 +58,18 @@ class Timers {
   void update();
 
  private:
-  struct Entry {
-    Id id = 0;
+  struct Timer {
     double dueMs = 0, delayMs = 0, pausedRemainingMs = 0;
     int iterationsLeft = 1;  // kForever: no limit
-    bool paused = false, dead = false;
+    bool paused = false;
     Callback fn;
-    CallbackTarget target;
   };
-  Entry* find(Id id);
-  const Entry* find(Id id) const;
-  void sweep();
+  Timer* find(Id id);
+  const Timer* find(Id id) const;
 
   const Clock& clock_;
   const ErrorGuard& guard_;
-  std::vector<Entry> entries_;
-  std::vector<Entry> pending_;  // added while walking
-  bool walking_ = false;
-  Id nextId_ = 1;
+  DeferredList<Timer> timers_;
   Id current_ = 0;
 };
 

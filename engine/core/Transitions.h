@@ -3,7 +3,8 @@
 // value at start to a target over time with an easing. Delay, time, easing, onComplete;
 // cancel by handle or by object; a global pause that freezes every running transition (the
 // hit-stop): their clock only moves while not paused. Work whose object is gone stops quietly,
-// without onComplete. Adds and cancels from inside a callback take effect after the walk.
+// without onComplete. A transition added from inside a callback first moves in the next update;
+// one cancelled from inside a callback stops at once (see DeferredList).
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/CallbackTarget.h"
+#include "engine/core/DeferredList.h"
 #include "engine/core/Easing.h"
 
 namespace qv {
@@ -91,26 +93,21 @@ class Transitions {
   void update(double nowMs);
 
  private:
-  struct Entry {
-    Id id = 0;
+  struct Tween {
     double startMs = 0;  // on the transition clock, delay included
     TransitionOptions options;
     std::vector<Channel> channels;
-    CallbackTarget target;
-    bool started = false, dead = false;
+    bool started = false;
   };
   template <class T>
   static std::vector<Channel> channelsFor(const std::shared_ptr<T>& object, const TweenProps& p);
-  bool step(Entry& e);  // true when finished
-  Entry* find(Id id);
-  void sweep();
+  bool step(Tween& t);  // true when finished
 
   const ErrorGuard& guard_;
-  std::vector<Entry> entries_, pending_;
-  bool walking_ = false, paused_ = false;
+  DeferredList<Tween> tweens_;
+  bool paused_ = false;
   double clockMs_ = 0;
   std::optional<double> lastNowMs_;
-  Id nextId_ = 1;
 };
 
 template <class T>

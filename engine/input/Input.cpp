@@ -115,14 +115,11 @@ bool Input::dispatchTouch(TouchPhase phase, int id, double x, double y, double n
 
 bool Input::dispatchKey(const KeyEvent& e) {
   bool handled = false;
-  // Listeners added during the walk are not asked this time; removed ones are skipped.
-  std::size_t n = keyListeners_.size();
-  for (std::size_t i = 0; i < n && !handled; ++i) {
-    if (keyListeners_[i].dead) continue;
-    KeyListener fn = keyListeners_[i].fn;
+  keyListeners_.walk([&](DeferredList<KeyListener>::Entry& l) {
+    KeyListener fn = l.item;  // runs a copy: the stored listener stays as added for every key
     guard_.run([&] { handled = fn(e); });
-  }
-  std::erase_if(keyListeners_, [](const Listener& l) { return l.dead; });
+    return !handled;
+  });
   return handled;
 }
 
@@ -147,16 +144,8 @@ std::shared_ptr<DisplayObject> Input::focus(int touchId) const {
   return alive(p) ? p : nullptr;
 }
 
-Input::Id Input::addKeyListener(KeyListener fn) {
-  Id id = nextId_++;
-  keyListeners_.push_back({id, std::move(fn), false});
-  return id;
-}
+Input::Id Input::addKeyListener(KeyListener fn) { return keyListeners_.add(std::move(fn)); }
 
-bool Input::removeKeyListener(Id id) {
-  for (auto& l : keyListeners_)
-    if (l.id == id && !l.dead) { l.dead = true; return true; }
-  return false;
-}
+bool Input::removeKeyListener(Id id) { return keyListeners_.remove(id); }
 
 }  // namespace qv

@@ -7,7 +7,9 @@
 // children, as a listener for its subtree. A handler that answers true stops the delivery.
 // An object may take the focus of one finger: it then alone gets that finger's events until
 // it releases the focus, the finger ends, or the object is removed.
-// Key listeners are asked in the order they were added until one answers handled.
+// Key listeners are asked in the order they were added until one answers handled. One added
+// while a key is being delivered is first asked about the next key; one removed then is not
+// asked again, not even about that key.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/DeferredList.h"
 #include "engine/display/Geometry.h"
 #include "engine/input/KeyEvent.h"
 #include "engine/input/TouchEvent.h"
@@ -78,11 +81,6 @@ class Input {
     double x = 0, y = 0;
     KeyEvent key;
   };
-  struct Listener {
-    Id id;
-    KeyListener fn;
-    bool dead = false;
-  };
   bool offer(const std::shared_ptr<DisplayObject>& object, TouchEvent& e);
 
   const ErrorGuard& guard_;
@@ -90,8 +88,7 @@ class Input {
   std::vector<Posted> queue_;
   std::map<int, std::weak_ptr<DisplayObject>> focus_;
   std::map<int, Vec2> fingers_;  // start points of the fingers that are down
-  std::vector<Listener> keyListeners_;
-  Id nextId_ = 1;
+  DeferredList<KeyListener> keyListeners_;
   bool multitouch_ = true;
 };
 

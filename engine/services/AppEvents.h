@@ -1,13 +1,15 @@
 #pragma once
 // Application events the runner fires: start, resume (back from the background), resize of the
-// window (pixels) and quit. Listeners run in the order they were added, inside the error guard;
-// adds and removes made while an event is being delivered take effect after it, and an event
-// fired from a listener is delivered once the current one is done.
+// window (pixels) and quit. Listeners run in the order they were added, inside the error guard.
+// A listener added while an event is being delivered first hears the next event; one removed
+// then hears nothing more, not even the rest of that event. An event fired from a listener is
+// delivered once the current one is done.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <vector>
+
+#include "engine/core/DeferredList.h"
 
 namespace qv {
 
@@ -37,18 +39,11 @@ class AppEvents {
   void fire(AppEventType type) { fire(AppEvent{type, 0, 0}); }
 
  private:
-  struct Entry {
-    Id id = 0;
-    Listener fn;
-    bool dead = false;
-  };
   const ErrorGuard& guard_;
   void deliver(const AppEvent& event);
 
-  std::vector<Entry> entries_, pending_;
+  DeferredList<Listener> listeners_;
   std::deque<AppEvent> queued_;
-  bool firing_ = false;
-  Id nextId_ = 1;
 };
 
 }  // namespace qv
