@@ -29,7 +29,7 @@ void Snow::addFlake(double y) {
   qv::Random& random = app_.engine.random();
   const Env& env = app_.env;
   auto flake = app_.spriteManager.getSprite(random.between(1, 4) == 1 ? "snowFlake" : "splodgeSmall");
-  flake->name = "snowFlake";
+  flake->name = "flake";
   setFill(*flake, color_);
   flake->setScale(random.between(1, 6) / 10.0);
   flake->setPosition(random.between(-10, static_cast<int>(env.W) + 200), y);
