@@ -1,0 +1,13 @@
+# With --lang fr the phrase table answers in French and the language is not English.
+include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/script.txt "at 5100 state ${WORK}/s.json\nat 5200 quit\n")
+run_quorvel(0 --headless --lang fr --script ${WORK}/script.txt)
+file(READ ${WORK}/s.json _s)
+string(JSON _lang GET "${_s}" languages language)
+expect_equal("language" ${_lang} fr)
+string(JSON _sample GET "${_s}" languages sample)
+expect_equal("SETTINGS in French" "${_sample}" "RÉGLAGES")
+string(JSON _not GET "${_s}" env gameSettings notEnglish)
+expect_equal("notEnglish" ${_not} ON)
