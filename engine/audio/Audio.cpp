@@ -122,7 +122,7 @@ int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
   }
   if (c->active()) stopChannel(*c);
   std::optional<Fade> fadeIn;
-  if (options.fadeInMs > 0.0) fadeIn = Fade{nowMs_, options.fadeInMs, 0.0, c->volume(), false};
+  if (options.fadeInMs > 0.0) fadeIn = Fade{nowMs_, options.fadeInMs, 0.0, c->volume(), false, true};
   c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_, fadeIn);
   return number;
 }

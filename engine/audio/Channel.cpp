@@ -46,7 +46,7 @@ void Channel::start(std::shared_ptr<Sound> sound, int loops, OnComplete onComple
   // A repeat count too large to add one to is as good as forever.
   plays_ = loops < 0 || loops == std::numeric_limits<int>::max() ? -1 : loops + 1;
   paused_ = false;
-  fade_.reset();
+  endFade();
   pitch_ = 1.0;
   position_ = {};
   elapsedMs_ = 0.0;
@@ -80,7 +80,7 @@ Channel::OnComplete Channel::stop() {
     freeStreamBuffers_.clear();
     for (auto& b : streamBuffers_) freeStreamBuffers_.push_back(b->id());
   }
-  fade_.reset();
+  endFade();
   return finish();
 }
 
@@ -143,6 +143,14 @@ void Channel::startFade(const Fade& fade) {
   fade_ = fade;
   volume_ = std::clamp(fade.from, 0.0, 1.0);
   if (source_) source_->setGain(volume_);
+}
+
+void Channel::endFade() {
+  if (fade_ && fade_->fadeIn) {
+    volume_ = std::clamp(fade_->to, 0.0, 1.0);
+    if (source_) source_->setGain(volume_);
+  }
+  fade_.reset();
 }
 
 bool Channel::stepFade(double nowMs) {

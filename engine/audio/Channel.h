@@ -76,6 +76,7 @@ class Channel {
 
  private:
   bool onSource() const { return onSource_; }
+  void endFade();
   void resetQueue();
   void fillQueue();
   bool pumpSource();  // true when the source has played everything

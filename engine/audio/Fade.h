@@ -11,6 +11,9 @@ struct Fade {
   double from = 0.0;
   double to = 0.0;
   bool stopAtEnd = false;   // a fade-out ends its channel
+  // A play's fade-in: cut short by a stop or another sound, the channel keeps `to` as its
+  // volume instead of the level it had reached.
+  bool fadeIn = false;
 
   double volumeAt(double nowMs) const {
     const double t = std::clamp((nowMs - startMs) / durationMs, 0.0, 1.0);

@@ -1,6 +1,8 @@
 // Channel and master volumes, and fades on the game clock.
 #include "SilentAudioFixture.h"
 
+#include <functional>
+
 namespace qv::test {
 namespace {
 
@@ -76,6 +78,29 @@ TEST_F(VolumeTest, FadeInRisesFromSilenceToTheChannelVolume) {
   EXPECT_NEAR(audio.volume(ch), 0.6, 1e-9);
   audio.update(2'000);
   EXPECT_NEAR(audio.volume(ch), 0.6, 1e-9);
+}
+
+// The choir fades in and the launch tap may stop it at any point: the channel must keep the
+// volume the fade was heading for, or every early tap would make the next choir quieter.
+TEST_F(VolumeTest, AFadeInCutShortLeavesTheChannelAtItsVolume) {
+  auto choir = audio.loadSound(files.wav("choir.wav", 3'000));
+  auto blip = audio.loadSound(files.wav("tone.wav", 100));
+  audio.setVolume(0.6, 4);
+  struct Cut {
+    const char* how;
+    std::function<void()> cut;
+  };
+  for (const Cut& c : {Cut{"stopped", [&] { audio.stop(4); }},
+                       Cut{"replaced", [&] { audio.play(blip, {.channel = 4}); }}}) {
+    audio.play(choir, {.channel = 4, .fadeInMs = 1'000});
+    audio.update(audio.nowMs() + 300);
+    c.cut();
+    EXPECT_NEAR(audio.volume(4), 0.6, 1e-9) << c.how;
+    audio.stop(4);
+  }
+  audio.play(choir, {.channel = 4, .fadeInMs = 1'000});
+  audio.update(audio.nowMs() + 1'000);
+  EXPECT_NEAR(audio.volume(4), 0.6, 1e-9) << "the next fade-in still reaches the channel volume";
 }
 
 TEST_F(VolumeTest, SettingTheVolumeEndsARunningFade) {
