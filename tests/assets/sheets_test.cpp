@@ -336,6 +336,35 @@ TEST_F(SpriteSheets, TintedSpritesAreDrawnLightAndEveryFrameShowsSomething) {
   }
 }
 
+// Art that spins, flaps or grows must sit wholly inside its frame: where a drawing reaches
+// the frame's edge it is cut off flat, which shows as a straight notch in a round thing.
+TEST_F(SpriteSheets, RoundAndMovingArtIsNotCutByItsFrame) {
+  struct Case {
+    const char* sheet;
+    const char* frame;
+  };
+  std::vector<Case> cases = {
+      {"uI", "halo"}, {"uI", "wingFrame01"}, {"uI", "wingFrame02"}, {"uI", "wingFrame03"},
+  };
+  std::map<std::string, Surface> images;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sheets_.count(c.sheet)) << c.sheet;
+    const json& sheet = sheets_[c.sheet];
+    ASSERT_TRUE(sheet["frameIndex"].contains(c.frame)) << c.frame;
+    Surface& image = images[c.sheet];
+    if (!image) image = loadRgba(dir_ / (std::string(c.sheet) + ".png"));
+    ASSERT_TRUE(image) << c.sheet;
+    const json& r = sheet["frames"][sheet["frameIndex"][c.frame].get<int>() - 1];
+    const int x0 = r["x"], y0 = r["y"], w = r["width"], h = r["height"];
+    int touching = 0;
+    for (int x = x0; x < x0 + w; ++x)
+      touching += (pixel(image.get(), x, y0)[3] > 16) + (pixel(image.get(), x, y0 + h - 1)[3] > 16);
+    for (int y = y0 + 1; y < y0 + h - 1; ++y)
+      touching += (pixel(image.get(), x0, y)[3] > 16) + (pixel(image.get(), x0 + w - 1, y)[3] > 16);
+    EXPECT_EQ(touching, 0) << c.frame << ": art reaches the frame's edge";
+  }
+}
+
 TEST_F(SpriteSheets, NothingIsDrawnOutsideTheFrames) {
   for (const auto& [name, sheet] : sheets_) {
     Surface image = loadRgba(folderOf(name) / (name + ".png"));

@@ -159,20 +159,23 @@ SheetSpec uiSheet() {
                  fillAndOutline(cr, hex(0xFFF6C8), kInk, 1.5);
                }});
 
+  // Tall enough for the raised and the lowered wing: the root stays at mid-height, where the
+  // angel group hangs it, and the tip sweeps about 26 pixels above and 21 below it.
   const double beats[] = {-1, 0, 1};
   for (int f = 1; f <= 3; ++f)
-    s.push_back({"wingFrame0" + std::to_string(f), 48, 44,
-                 [b = beats[f - 1]](cairo_t* cr) { wing(cr, 48, 44, b); }});
+    s.push_back({"wingFrame0" + std::to_string(f), 48, 56,
+                 [b = beats[f - 1]](cairo_t* cr) { wing(cr, 48, 56, b); }});
 
   s.push_back({"halo", 54, 20, [](cairo_t* cr) {
-                 ellipsePath(cr, 27, 10, 24, 7);
+                 // The ink rim is 6 wide and ends a pixel short of the frame on every side.
+                 ellipsePath(cr, 27, 10, 23, 6);
                  setColour(cr, kInk);
-                 cairo_set_line_width(cr, 7);
+                 cairo_set_line_width(cr, 6);
                  cairo_stroke_preserve(cr);
                  setColour(cr, hex(0xFFD84A));
-                 cairo_set_line_width(cr, 3.5);
+                 cairo_set_line_width(cr, 3);
                  cairo_stroke(cr);
-                 ellipsePath(cr, 20, 5.5, 5, 1.2);
+                 ellipsePath(cr, 20, 4.5, 5, 1.2);
                  setColour(cr, {1, 1, 1, 0.8});
                  cairo_fill(cr);
                }});
