@@ -39,16 +39,21 @@ void SplashScene::create(qv::Group& view) {
 
   app_.loadSounds();
 
+  // Every timer is tied to the view and holds it weakly: a splash destroyed early (the game
+  // scene removes it) takes its plans with it instead of running them on a scene that is gone.
   auto self = view.shared_from_this();
+  std::weak_ptr<qv::DisplayObject> weakSelf = self;
   auto& timers = app_.engine.timers();
-  timers.after(self, kStillMs, [this, self] {
+  timers.after(self, kStillMs, [this, weakSelf] {
+    auto splash = weakSelf.lock();
+    if (!splash) return;
     auto& t = app_.engine.timers();
     // The next frame elsewhere; on Android 400 ms later, so the bark comes before the picture.
-    t.after(self, app_.env.Platform.android ? kAndroidShiftMs : 1, [this] { startBark(); });
-    t.after(self, kWoofDelayMs, [this] {
+    t.after(splash, app_.env.Platform.android ? kAndroidShiftMs : 1, [this] { startBark(); });
+    t.after(splash, kWoofDelayMs, [this] {
       if (!app_.env.Platform.simulator) app_.playSound("woof", 9);
     });
-    t.after(self, kToGameMs, [this] { app_.engine.scenes().gotoScene("gameplay"); });
+    t.after(splash, kToGameMs, [this] { app_.engine.scenes().gotoScene("gameplay"); });
   });
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/display/Group.h"
 #include "engine/display/Sprite.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/AppEvents.h"
 #include "engine/display/ContentArea.h"
@@ -128,6 +130,20 @@ TEST_F(StartupFlow, ReloadDestroysAndRecreatesTheGameScene) {
   EXPECT_EQ(app().gameVars.score, 0);
   EXPECT_EQ(h().engine().scenes().createdNames(), std::vector<std::string>{"gameplay"});
   (void)first;
+}
+
+TEST_F(StartupFlow, ASplashLeftEarlyLeavesNothingOfItselfRunning) {
+  launch();
+  qv::Scene* splash = h().engine().scenes().find("splash");
+  ASSERT_NE(splash, nullptr);
+  std::weak_ptr<qv::Group> view = splash->view();
+  h().advance(1000);
+  h().engine().scenes().gotoScene("gameplay");  // the game scene removes the hidden splash
+  h().advance(20);
+  ASSERT_EQ(scene(), "gameplay");
+  EXPECT_TRUE(view.expired()) << "a pending splash timer keeps the splash's view alive";
+  h().advance(5000);  // past the bark and the hand-over the splash had planned
+  EXPECT_EQ(scene(), "gameplay");
 }
 
 TEST_F(StartupFlow, BackKeyWithAndWithoutAHandler) {
