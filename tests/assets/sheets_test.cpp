@@ -345,6 +345,9 @@ TEST_F(SpriteSheets, RoundAndMovingArtIsNotCutByItsFrame) {
   };
   std::vector<Case> cases = {
       {"uI", "halo"}, {"uI", "wingFrame01"}, {"uI", "wingFrame02"}, {"uI", "wingFrame03"},
+      {"game", "mulperLayer01"}, {"game", "mulperLayer02"}, {"game", "mulperLayer02V2"},
+      {"game", "mulperLayer02Rag"}, {"game", "mulperLayer03Level01"},
+      {"game", "mulperLayer03Level02"},
   };
   std::map<std::string, Surface> images;
   for (const Case& c : cases) {

@@ -99,7 +99,7 @@ void sawTeeth(cairo_t* cr, double size, bool hooked) {
     if (hooked) {
       cairo_curve_to(cr, c + std::cos(a0 + 0.05) * outer, c + std::sin(a0 + 0.05) * outer,
                      c + std::cos(a1 - 0.1) * outer, c + std::sin(a1 - 0.1) * outer,
-                     c + std::cos(a1) * (outer + 1), c + std::sin(a1) * (outer + 1));
+                     c + std::cos(a1) * outer, c + std::sin(a1) * outer);
     } else {
       cairo_line_to(cr, c + std::cos(a1) * outer, c + std::sin(a1) * outer);
     }
@@ -138,8 +138,11 @@ void stain(cairo_t* cr, double size, int level) {
   const int drops = level == 1 ? 6 : 14;
   for (int i = 0; i < drops; ++i) {
     const double a = rng.range(0, 2 * kPi), d = rng.range(c * 0.35, c * 0.85);
-    blobPath(cr, c + std::cos(a) * d, c + std::sin(a) * d, rng.range(5, level == 1 ? 10 : 18), 6,
-             0.4, 100 + i + level * 50);
+    const double r = rng.range(5, level == 1 ? 10 : 18);
+    // A blob reaches 1.4 times its radius: drops near the rim are pulled in to stay on the disc.
+    const double reach = std::min(d, c - 1 - r * 1.4);
+    blobPath(cr, c + std::cos(a) * reach, c + std::sin(a) * reach, r, 6, 0.4,
+             100 + i + level * 50);
     cairo_fill(cr);
   }
   if (level == 2) {
