@@ -237,12 +237,15 @@ void Channel::fillQueue() {
 }
 
 bool Channel::pumpSource() {
+  // The state is read before the unqueue: a source that stops between the two calls would
+  // otherwise still hold its last buffer here, and play() below would hear it a second time.
+  const bool stopped = source_->state() == AlSource::State::Stopped;
   for (unsigned id : source_->unqueueProcessed()) {
     if (!queuedStarts_.empty()) queuedStarts_.pop_front();
     if (sound_->isStream()) freeStreamBuffers_.push_back(id);
   }
   fillQueue();
-  if (source_->state() != AlSource::State::Stopped) return false;
+  if (!stopped) return false;
   if (queuedStarts_.empty()) {
     if (sound_->isStream()) sound_->rewind();
     return true;
