@@ -63,10 +63,8 @@ class Channel {
   void setVolume(double volume);
   double volume() const { return volume_; }
   void startFade(const Fade& fade);
-  void cancelFade() { fade_.reset(); }
   // Applies the running fade at that time; true when a fade-out has just reached its end.
   bool stepFade(double nowMs);
-  bool fading() const { return fade_.has_value(); }
 
   void setPitch(double pitch);  // playback speed factor, > 0
   double pitch() const { return pitch_; }
@@ -75,7 +73,6 @@ class Channel {
   void applyDistanceModel(const DistanceModel& model);
 
  private:
-  bool onSource() const { return onSource_; }
   void endFade();
   void resetQueue();
   void fillQueue();
