@@ -24,7 +24,8 @@ class AtomicFile {
                                          std::size_t maxBytes = kDefaultMaxBytes);
 
   // Replaces the file with `contents`. False with `error` set when any step failed; the old
-  // file is then left as it was.
+  // file is then left as it was, except when only the last flush of the folder failed: the
+  // new contents are then in place but may not outlast a crash.
   static bool write(const std::filesystem::path& file, std::string_view contents,
                     std::string& error);
 
