@@ -365,8 +365,12 @@ void Gameplay::sequenceChange(int sequenceNumber) {
 
 void Gameplay::destroy(qv::Group&) {
   GameVars& vars = app_.gameVars;
-  // 1-3. The dead copy, the spawners and the count-up go with their modules.
+  // 1-3. The dead copy, the spawners and the count-up go with their modules. Every operation
+  // this creation installed on the run state calls into it, so none may outlive it; the next
+  // creation installs its own.
   vars.updatePlayerSkill = nullptr;
+  vars.refreshCharacter = nullptr;
+  vars.sequenceChange = nullptr;
   // 4. The music stops, and its chain with it.
   app_.sounds.stopMusicForTeardown();
   // 5. Everything this creation built.

@@ -126,6 +126,22 @@ TEST_F(GameplayLifecycle, BackgroundAdvancesOnlyAtItsThresholds) {
   EXPECT_EQ(scene_().backgroundStep(), 3);
 }
 
+TEST_F(GameplayLifecycle, TeardownTakesBackWhatTheSceneInstalledOnTheRunState) {
+  toGame();
+  GameVars& v = app().gameVars;
+  ASSERT_TRUE(v.refreshCharacter);
+  ASSERT_TRUE(v.sequenceChange);
+  h().engine().scenes().gotoScene("reload");  // the game scene is destroyed at once
+  ASSERT_EQ(h().engine().scenes().find("gameplay"), nullptr);
+  EXPECT_FALSE(v.refreshCharacter) << "it would call into the destroyed scene";
+  EXPECT_FALSE(v.sequenceChange) << "it would call into the destroyed scene";
+  EXPECT_FALSE(v.updatePlayerSkill);
+  h().advance(100);
+  ASSERT_EQ(scene(), "gameplay");
+  EXPECT_TRUE(v.refreshCharacter) << "the next creation installs its own";
+  EXPECT_TRUE(v.sequenceChange);
+}
+
 TEST_F(GameplayLifecycle, MedalUnlockOwedQueuesACharacter) {
   if (!hasAssets()) GTEST_SKIP() << "needs the character packs";
   toGame();
