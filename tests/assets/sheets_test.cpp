@@ -349,6 +349,11 @@ TEST_F(SpriteSheets, RoundAndMovingArtIsNotCutByItsFrame) {
       {"game", "mulperLayer02Rag"}, {"game", "mulperLayer03Level01"},
       {"game", "mulperLayer03Level02"},
   };
+  // Every stage of the growing splats, drips and specks included.
+  std::vector<std::string> splatFrames;
+  for (int v = 1; v <= 3; ++v)
+    for (int f = 0; f <= 18; ++f) splatFrames.push_back("shareSplat0" + std::to_string(v) + "_000" + two(f));
+  for (const std::string& frame : splatFrames) cases.push_back({"splats", frame.c_str()});
   std::map<std::string, Surface> images;
   for (const Case& c : cases) {
     ASSERT_TRUE(sheets_.count(c.sheet)) << c.sheet;

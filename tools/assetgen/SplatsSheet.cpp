@@ -63,9 +63,12 @@ void drawSplat(cairo_t* cr, const SplatPlan& p, int frame) {
   for (const Speck& s : p.specks) {
     const double d = p.radius * s.distance * (0.4 + 0.6 * burst);
     const double fall = run * 6;
+    const double r = s.radius * (0.5 + 0.5 * burst);
+    // A speck thrown far, or one that has run down, stops a pixel short of the frame's edge.
+    const double lo = r + 1, hi = kSize - r - 1;
     cairo_new_sub_path(cr);
-    cairo_arc(cr, c + std::cos(s.angle) * d, c + std::sin(s.angle) * d + fall,
-              s.radius * (0.5 + 0.5 * burst), 0, 2 * kPi);
+    cairo_arc(cr, std::clamp(c + std::cos(s.angle) * d, lo, hi),
+              std::clamp(c + std::sin(s.angle) * d + fall, lo, hi), r, 0, 2 * kPi);
   }
   cairo_fill(cr);
   if (run <= 0) return;
