@@ -13,9 +13,10 @@ Rect CircleShape::localBounds() const {
 
 bool CircleShape::hitTest(Vec2 contentPoint) const {
   const Rect b = localBounds();
-  const Vec2 p = contentToLocal(contentPoint);
-  const double dx = p.x - (b.x + radius_), dy = p.y - (b.y + radius_);
-  return radius_ > 0 && dx * dx + dy * dy <= radius_ * radius_;
+  const auto p = localPointUnder(contentPoint);
+  if (!p || radius_ <= 0) return false;
+  const double dx = p->x - (b.x + radius_), dy = p->y - (b.y + radius_);
+  return dx * dx + dy * dy <= radius_ * radius_;
 }
 
 void CircleShape::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {

@@ -47,10 +47,17 @@ Rect DisplayObject::contentBounds() const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+std::optional<Vec2> DisplayObject::localPointUnder(Vec2 contentPoint) const {
+  const Affine m = contentTransform();
+  if (m.a * m.d - m.b * m.c == 0.0) return std::nullopt;
+  return m.inverse().apply(contentPoint);
+}
+
 bool DisplayObject::hitTest(Vec2 contentPoint) const {
   Rect b = localBounds();
   if (b.w <= 0 || b.h <= 0) return false;
-  return b.contains(contentToLocal(contentPoint));
+  auto p = localPointUnder(contentPoint);
+  return p && b.contains(*p);
 }
 
 void DisplayObject::draw(RenderContext&, const Affine&, float) const {}

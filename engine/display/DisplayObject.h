@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display/Geometry.h"
@@ -118,6 +119,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
  protected:
   void touchTransform() { localDirty_ = true; ++transformVersion_; }
+  // The local point under a content point for hit tests; none while the object is flattened
+  // (a scale of 0 on either axis): it covers no area, so it must not take touches anywhere.
+  std::optional<Vec2> localPointUnder(Vec2 contentPoint) const;
   virtual void onRemoved() {}
 
  private:

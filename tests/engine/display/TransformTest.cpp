@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/display/CircleShape.h"
 #include "engine/display/Group.h"
 #include "engine/display/RectShape.h"
 #include "engine/display/Snapshot.h"
@@ -108,6 +111,42 @@ TEST(Transform, ChildOutlivingItsGroupHasNoParent) {
   child->toFront();
   EXPECT_EQ(other->numChildren(), 1u);
 }
+
+struct FlatCase {
+  const char* what;
+  double xScale, yScale;
+  bool circle;
+};
+
+class FlattenedHitTest : public ::testing::TestWithParam<FlatCase> {};
+
+// A button popping in from scale 0 covers nothing yet: it must not take a touch far away
+// (with no inverse, every content point used to land on its local origin).
+TEST_P(FlattenedHitTest, TakesNoTouchesAnywhere) {
+  const FlatCase& c = GetParam();
+  std::shared_ptr<DisplayObject> o;
+  if (c.circle) o = newCircle(20);
+  else o = newRect(40, 40);
+  o->setPosition(50, 50);
+  o->setScale(c.xScale, c.yScale);
+  EXPECT_FALSE(o->hitTest({300, 400})) << c.what;
+  EXPECT_FALSE(o->hitTest({50, 50})) << c.what;
+  o->setScale(1);
+  EXPECT_TRUE(o->hitTest({50, 50})) << c.what;
+  EXPECT_FALSE(o->hitTest({300, 400})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FlattenedHitTest,
+                         ::testing::Values(FlatCase{"rect at scale 0", 0, 0, false},
+                                           FlatCase{"rect flat across", 1, 0, false},
+                                           FlatCase{"circle at scale 0", 0, 0, true},
+                                           FlatCase{"circle flat along", 0, 1, true}),
+                         [](const ::testing::TestParamInfo<FlatCase>& info) {
+                           std::string n = info.param.what;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace qv
