@@ -2,7 +2,8 @@
 // A text object: UTF-8 text in a named TTF font at a size in content units, optionally
 // wrapped to a width, aligned left, centre or right, coloured by its tint. The glyphs are
 // rasterised in white at the target's pixel scale (so they stay crisp) and cached until the
-// text, font, size, wrap width or pixel scale changes; the colour needs no new raster.
+// text, font, size, wrap width, alignment or pixel scale changes; the colour needs no new
+// raster.
 
 #include <SDL.h>
 
@@ -41,7 +42,12 @@ class Text : public DisplayObject {
   void setFontSize(double size);
   void setWrapWidth(double width);
   TextAlign align() const { return options_.align; }
-  void setAlign(TextAlign a) { options_.align = a; }
+  // Lines of a wrapped or multi-line text are aligned inside the raster, so it is redone.
+  void setAlign(TextAlign a) {
+    if (a == options_.align) return;
+    options_.align = a;
+    invalidate();
+  }
   void setFillColor(const Color& c) { setTint(c); }
 
   // The box in content units (the wrap width when one is set, else the text's own width).

@@ -225,6 +225,29 @@ TEST_P(Render, WrappedTextStaysInsideItsWidth) {
   }
 }
 
+TEST_P(Render, ChangingTheAlignmentMovesTheLinesOfAText) {
+  // A short line over a long one: the short one follows the alignment inside the box.
+  auto t = display->newText({"I\nWWWWWWWW", "", 30, 0, TextAlign::Left, {0, 0, 0, 1}});
+  t->setPosition(160, 240);
+  display->stage().insert(t);
+  // Dark pixels of the top line left or right of the middle (one pixel per unit here).
+  auto topLine = [&](bool rightHalf) {
+    auto s = frame();
+    const Rect b = t->contentBounds();
+    const int x0 = rightHalf ? 160 : static_cast<int>(b.x);
+    const int x1 = rightHalf ? static_cast<int>(b.x + b.w) : 160;
+    int dark = 0;
+    for (int y = static_cast<int>(b.y); y < static_cast<int>(b.y + b.h / 2); ++y)
+      for (int x = x0; x < x1; ++x) dark += pixelAt(s.get(), x, y).r < 100;
+    return dark;
+  };
+  EXPECT_GT(topLine(false), 0);
+  EXPECT_EQ(topLine(true), 0);
+  t->setAlign(TextAlign::Right);
+  EXPECT_EQ(topLine(false), 0);
+  EXPECT_GT(topLine(true), 0);
+}
+
 TEST_P(Render, CullsWhatCannotShow) {
   for (int i = 0; i < 10; ++i) rect(20 + i * 25, 50, 10, 10, kRed);
   for (int i = 0; i < 5; ++i) rect(-100 - i * 30, 50, 10, 10, kRed);    // left of the screen
