@@ -107,7 +107,12 @@ void Engine::runServices(double now) {
   audio_->update(now);
 }
 
-void Engine::advanceDisplay(double now) { display_->update(now); }
+void Engine::advanceDisplay(double now) {
+  // Frame animations call their end callbacks from here; one that throws is reported like any
+  // other escaped error. The rest of the tree catches up on the next frame (animations follow
+  // the clock, not a frame count).
+  errors_.run([&] { display_->update(now); });
+}
 
 void Engine::render() { display_->render(); }
 
