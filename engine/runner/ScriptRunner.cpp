@@ -55,18 +55,30 @@ std::shared_ptr<DisplayObject> ScriptRunner::findFrame(Engine& engine, const std
 }
 
 void ScriptRunner::runDue(double nowMs) {
-  // The ups of taps first, so a tap ends before a later command at the same time.
-  std::stable_sort(pendingUps_.begin(), pendingUps_.end(),
-                   [](const PendingUp& a, const PendingUp& b) { return a.timeMs < b.timeMs; });
-  while (!pendingUps_.empty() && pendingUps_.front().timeMs <= nowMs) {
-    auto u = pendingUps_.front();
-    pendingUps_.erase(pendingUps_.begin());
-    engine_.input().postTouch(TouchPhase::Ended, u.touchId, u.x, u.y);
+  // Ups of taps and commands go out in time order, even when several fall into one frame;
+  // an up goes before a command at the same time, so a tap ends before the next begins.
+  for (;;) {
+    const bool upDue = !pendingUps_.empty() && pendingUps_.front().timeMs <= nowMs;
+    const bool commandDue =
+        !quit_ && !error_ && next_ < commands_.size() && commands_[next_].timeMs <= nowMs;
+    if (upDue && (!commandDue || pendingUps_.front().timeMs <= commands_[next_].timeMs)) {
+      auto u = pendingUps_.front();
+      pendingUps_.erase(pendingUps_.begin());
+      engine_.input().postTouch(TouchPhase::Ended, u.touchId, u.x, u.y);
+    } else if (commandDue) {
+      ScriptCommand c = commands_[next_++];
+      run(c);
+    } else {
+      break;
+    }
   }
-  while (!quit_ && !error_ && next_ < commands_.size() && commands_[next_].timeMs <= nowMs) {
-    ScriptCommand c = commands_[next_++];
-    run(c);
-  }
+}
+
+void ScriptRunner::addPendingUp(PendingUp up) {
+  // Kept in time order; ups due at the same time stay in the order of their taps.
+  auto at = std::upper_bound(pendingUps_.begin(), pendingUps_.end(), up.timeMs,
+                             [](double t, const PendingUp& p) { return t < p.timeMs; });
+  pendingUps_.insert(at, up);
 }
 
 void ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
@@ -80,7 +92,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
   switch (c.kind) {
     case K::Tap:
       in.postTouch(TouchPhase::Began, 0, c.x, c.y);
-      pendingUps_.push_back({c.timeMs + c.holdMs, 0, c.x, c.y});
+      addPendingUp({c.timeMs + c.holdMs, 0, c.x, c.y});
       break;
     case K::Down: in.postTouch(TouchPhase::Began, c.touchId, c.x, c.y); break;
     case K::Move: in.postTouch(TouchPhase::Moved, c.touchId, c.x, c.y); break;
@@ -95,7 +107,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
       Rect b = target->contentBounds();
       double x = b.x + b.w / 2, y = b.y + b.h / 2;
       in.postTouch(TouchPhase::Began, 0, x, y);
-      pendingUps_.push_back({c.timeMs + 60, 0, x, y});
+      addPendingUp({c.timeMs + 60, 0, x, y});
       break;
     }
     case K::Setting: {

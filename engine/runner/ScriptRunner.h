@@ -49,13 +49,14 @@ class ScriptRunner {
     double x, y;
   };
   void run(const ScriptCommand& c);
+  void addPendingUp(PendingUp up);
   void fail(const ScriptCommand& c, const std::string& why);
 
   Engine& engine_;
   Game* game_;
   std::vector<ScriptCommand> commands_;
   std::size_t next_ = 0;
-  std::vector<PendingUp> pendingUps_;
+  std::vector<PendingUp> pendingUps_;  // by time
   std::optional<std::string> error_;
   bool quit_ = false;
 };

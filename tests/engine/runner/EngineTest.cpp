@@ -13,6 +13,8 @@
 #include "engine/storage/DocumentsFolder.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
+#include "engine/runner/Script.h"
+#include "engine/runner/ScriptRunner.h"
 #include "engine/services/AppEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/support/Harness.h"
@@ -51,6 +53,23 @@ TEST(Engine, AThrowingTimerIsLoggedAndTheNextFramesRun) {
   EXPECT_TRUE(e.log().contains("Handling the unhandled error"));
   EXPECT_TRUE(e.log().contains("bad timer"));
   EXPECT_EQ(ticks, 10);
+  EXPECT_EQ(frames, 30);
+}
+
+TEST(Engine, AThrowingAnimationEndIsLoggedAndTheNextFramesRun) {
+  Harness h;
+  Engine& e = h.engine();
+  auto sheet = DemoGame::makeFallbackSheet(e);
+  ASSERT_TRUE(sheet);
+  auto anim = newAnimation(sheet, {{1, 2}, 100, 1});
+  anim->setOnEnd([](Sprite&) { throw std::runtime_error("bad end"); });
+  e.stage().insert(anim);
+  anim->play();
+  int frames = 0;
+  e.frameListeners().add([&](double) { ++frames; });
+  EXPECT_NO_THROW(h.advance(500));
+  EXPECT_TRUE(e.log().contains("Handling the unhandled error"));
+  EXPECT_TRUE(e.log().contains("bad end"));
   EXPECT_EQ(frames, 30);
 }
 
@@ -110,6 +129,27 @@ TEST(Engine, ResizeRecomputesTheContentAreaAndTellsListeners) {
   auto s = h.state();
   EXPECT_EQ(s["env"]["contentHeight"], 569);
   EXPECT_EQ(s["env"]["pixelHeight"], 1920);
+}
+
+TEST(ScriptRunner, TapsWithinOneFrameEndInTimeOrder) {
+  Harness h;
+  Engine& e = h.engine();
+  std::vector<std::string> seen;
+  auto pad = newRect(1000, 1000);
+  pad->setPosition(160, 240);
+  pad->setTouchHandler([&](TouchEvent& t) {
+    seen.push_back(t.phase == TouchPhase::Began ? "down" : t.phase == TouchPhase::Ended ? "up" : "?");
+    return true;
+  });
+  e.stage().insert(pad);
+  // All three fall between the frames at 16.7 and 33.3 ms; each tap ends before the next.
+  auto script = Script::parse("at 20 tap 10 10 5\nat 30 tap 10 10 0\nat 31 tap 10 10 1\n");
+  ASSERT_TRUE(script.ok()) << script.error;
+  ScriptRunner runner(e, nullptr);
+  runner.load(script.commands);
+  h.advance(100);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "down", "up", "down", "up"}));
+  EXPECT_TRUE(runner.done());
 }
 
 TEST(Harness, TapsReachTheDemoButtonAndStateCarriesTheGamePart) {
