@@ -25,8 +25,8 @@ void FrameListeners::update(double nowMs) {
   assert(!listeners_.walking() && "FrameListeners::update is not re-entrant");
   listeners_.walk([&](DeferredList<Listener>::Entry& e) {
     if (!e.target.isAlive()) { e.dead = true; return; }
-    Listener fn = e.item;  // runs a copy: the stored listener stays as added for every frame
-    guard_.run([&] { fn(nowMs); });
+    // Called in place (no copy each frame): the entry stays put until the walk is over.
+    guard_.run([&] { e.item(nowMs); });
   });
 }
 

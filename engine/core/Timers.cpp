@@ -71,8 +71,9 @@ void Timers::update() {
     if (last) e.dead = true;  // gone for the callback already: it sees no active timer
     else t.dueMs += std::max(t.delayMs, 1e-9);
     current_ = e.id;
-    Callback fn = t.fn;  // runs a copy: the stored callback stays as added for every firing
-    guard_.run(fn);
+    // Called in place: the entry stays put until the walk is over, even if cancelled, and a
+    // callback that keeps state of its own keeps it from one firing to the next.
+    guard_.run(t.fn);
     current_ = 0;
   });
 }

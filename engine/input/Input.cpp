@@ -116,8 +116,8 @@ bool Input::dispatchTouch(TouchPhase phase, int id, double x, double y, double n
 bool Input::dispatchKey(const KeyEvent& e) {
   bool handled = false;
   keyListeners_.walk([&](DeferredList<KeyListener>::Entry& l) {
-    KeyListener fn = l.item;  // runs a copy: the stored listener stays as added for every key
-    guard_.run([&] { handled = fn(e); });
+    // Called in place: the entry stays put until the walk is over, even if removed.
+    guard_.run([&] { handled = l.item(e); });
     return !handled;
   });
   return handled;

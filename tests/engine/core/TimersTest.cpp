@@ -58,6 +58,13 @@ TEST_F(TimersTest, RepeatingRunsItsIterationsThenStops) {
   EXPECT_EQ(forever, 10);
 }
 
+TEST_F(TimersTest, ARepeatingCallbackKeepsItsOwnStateBetweenFirings) {
+  std::vector<int> seen;
+  timers.after(100, [&seen, n = 0]() mutable { seen.push_back(++n); }, 3);
+  advance(1000);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(TimersTest, PauseKeepsTheRemainingTime) {
   int fired = 0;
   auto id = timers.after(1000, [&] { ++fired; });

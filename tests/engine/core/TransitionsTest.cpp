@@ -165,5 +165,12 @@ TEST_F(TransitionsTest, FrameListenersRunEachFrameAndMayRemoveThemselves) {
   EXPECT_EQ(listeners.count(), 1u);  // the throwing one stays registered
 }
 
+TEST_F(TransitionsTest, AFrameListenerKeepsItsOwnStateFromFrameToFrame) {
+  std::vector<int> seen;
+  listeners.add([&seen, n = 0](double) mutable { seen.push_back(++n); });
+  frames(3);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace qv

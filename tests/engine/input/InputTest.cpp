@@ -207,6 +207,17 @@ TEST_F(InputTest, KeyListenersInOrderUntilHandled) {
   EXPECT_EQ(order, (std::vector<std::string>{"2up", "3up"}));
 }
 
+TEST_F(InputTest, AKeyListenerKeepsItsOwnStateFromKeyToKey) {
+  // Three presses of volume up: the listener counts them itself.
+  int lastCount = 0;
+  input.addKeyListener([&lastCount, presses = 0](const KeyEvent&) mutable {
+    lastCount = ++presses;
+    return true;
+  });
+  for (int i = 0; i < 3; ++i) input.dispatchKey({"volumeUp", KeyPhase::Up, 0});
+  EXPECT_EQ(lastCount, 3);
+}
+
 TEST_F(InputTest, QueuedEventsWaitForTheInputPhase) {
   box("b", 0, 0, true);
   std::vector<std::string> keys;
