@@ -184,11 +184,21 @@ void Display::render() {
   {
     RenderContext ctx(r, rendererToken_, *fonts_, stats_, area_.scale, w, h);
     ctx.setWhiteTexture(white_ ? white_->get() : nullptr);
-    if (stage_->wouldDraw())
-      stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
-                   static_cast<float>(stage_->alpha()));
+    drawStage(ctx);
   }
   SDL_RenderPresent(r);
+}
+
+void Display::drawStage(RenderContext& ctx) const {
+  if (stage_->wouldDraw())
+    stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
+                 static_cast<float>(stage_->alpha()));
+}
+
+std::shared_ptr<Texture> Display::renderStageToTexture() {
+  int w = 0, h = 0;
+  pixelSize(w, h);
+  return renderToTexture(w, h, background_, [&](RenderContext& ctx) { drawStage(ctx); });
 }
 
 std::shared_ptr<Texture> Display::renderToTexture(int w, int h, const Color& clear,
@@ -278,13 +288,7 @@ bool Display::saveWindow(const std::string& path) {
 
 SurfaceHandle Display::windowPixels() {
   if (!renderer_) return nullptr;
-  int w = 0, h = 0;
-  pixelSize(w, h);
-  auto texture = renderToTexture(w, h, background_, [&](RenderContext& ctx) {
-    if (stage_->wouldDraw())
-      stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
-                   static_cast<float>(stage_->alpha()));
-  });
+  auto texture = renderStageToTexture();
   if (!texture) return nullptr;
   return readTexture(*texture, false);
 }
@@ -315,14 +319,9 @@ bool Display::saveObject(DisplayObject& object, const std::string& path) {
 
 std::shared_ptr<DisplayObject> Display::captureScreen() {
   if (!renderer_) return nullptr;
-  int w = 0, h = 0;
-  pixelSize(w, h);
-  auto texture = renderToTexture(w, h, background_, [&](RenderContext& ctx) {
-    if (stage_->wouldDraw())
-      stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
-                   static_cast<float>(stage_->alpha()));
-  });
+  auto texture = renderStageToTexture();
   if (!texture) return nullptr;
+  const int w = texture->width(), h = texture->height();
   auto picture = std::make_shared<Picture>(texture, w / area_.scale, h / area_.scale, false);
   picture->setPosition(area_.screenOriginX + area_.visibleWidth / 2,
                        area_.screenOriginY + area_.visibleHeight / 2);

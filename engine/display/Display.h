@@ -96,6 +96,10 @@ class Display {
   bool createRenderer(RendererKind kind);
   std::string resolveAsset(const std::string& path) const;
   void pixelSize(int& w, int& h) const;
+  // Draws the stage into ctx through the content area, as the window shows it.
+  void drawStage(RenderContext& ctx) const;
+  // The stage drawn into a fresh target texture of the window's pixel size.
+  std::shared_ptr<Texture> renderStageToTexture();
   // Draws into a fresh target texture of w x h pixels; null when targets are unsupported.
   std::shared_ptr<Texture> renderToTexture(int w, int h, const Color& clear,
                                            const std::function<void(RenderContext&)>& draw);
