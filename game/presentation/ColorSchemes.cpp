@@ -1,7 +1,6 @@
 #include "game/presentation/ColorSchemes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -13,14 +12,6 @@
 namespace quorvel {
 
 namespace {
-
-// hex2rgb's own parsing lets signs and blanks through ("#+1 f00"); a table colour is exactly
-// "#" and six hexadecimal digits.
-bool isHexColour(const std::string& text) {
-  return text.size() == 7 && text[0] == '#' &&
-         std::all_of(text.begin() + 1, text.end(),
-                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-}
 
 std::string levelEntry(int level) { return "grad_0" + std::to_string(level) + "_01"; }
 
@@ -78,7 +69,7 @@ bool ColorSchemes::load(const nlohmann::json& table, std::string_view source) {
     scheme.clear();
     for (const auto& [entry, value] : entries.items()) {
       const std::string text = value.is_string() ? value.get<std::string>() : std::string();
-      const auto colour = isHexColour(text) ? hex2rgb(text) : std::nullopt;
+      const auto colour = hex2rgb(text);  // exactly "#" and six hexadecimal digits
       if (!colour) {
         app_.print(file + ": " + name + "." + entry + " is not a \"#rrggbb\" colour");
         clean = false;
