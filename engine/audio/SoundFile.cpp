@@ -53,11 +53,14 @@ std::size_t SoundFile::read(std::size_t maxFrames, std::vector<std::int16_t>& ou
   scratch_.resize(maxFrames * static_cast<std::size_t>(fileChannels_));
   const sf_count_t got = sf_readf_short(file_, scratch_.data(), static_cast<sf_count_t>(maxFrames));
   const std::size_t frames = got > 0 ? static_cast<std::size_t>(got) : 0;
-  out.reserve(out.size() + frames);
+  // resize, not reserve: reserving the exact size on every call would copy a whole-sound
+  // decode over again for each chunk.
+  const std::size_t start = out.size();
+  out.resize(start + frames);
   for (std::size_t f = 0; f < frames; ++f) {
     int sum = 0;
     for (int c = 0; c < fileChannels_; ++c) sum += scratch_[f * static_cast<std::size_t>(fileChannels_) + static_cast<std::size_t>(c)];
-    out.push_back(static_cast<std::int16_t>(sum / fileChannels_));
+    out[start + f] = static_cast<std::int16_t>(sum / fileChannels_);
   }
   return frames;
 }

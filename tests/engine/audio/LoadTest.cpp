@@ -1,6 +1,11 @@
 // Loading sounds and streams, and what a broken or missing file does.
 #include "SilentAudioFixture.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio/SoundFile.h"
+
 namespace qv::test {
 namespace {
 
@@ -31,6 +36,22 @@ TEST_F(LoadTest, TheSamePathGivesTheSameSound) {
   ASSERT_TRUE(s1 && s2);
   EXPECT_NE(s1, s2);
   EXPECT_TRUE(s1->isStream());
+}
+
+// Files with more than two channels are mixed down to mono as they are read, chunk by chunk,
+// after whatever the buffer already holds.
+TEST_F(LoadTest, MoreThanTwoChannelsReadAsTheirMonoMix) {
+  auto quad = SoundFile::open(files.wav("quad.wav", 100, 8000, 4), log);
+  auto mono = SoundFile::open(files.wav("mono.wav", 100, 8000, 1), log);
+  ASSERT_TRUE(quad && mono);
+  EXPECT_EQ(quad->channels(), 1);
+  std::vector<std::int16_t> mixed{7, 7}, plain{7, 7};
+  while (quad->read(300, mixed) > 0) {
+  }
+  while (mono->read(300, plain) > 0) {
+  }
+  EXPECT_EQ(mixed.size(), 2u + 800u);
+  EXPECT_EQ(mixed, plain) << "four equal channels mix to the same samples as one";
 }
 
 struct BadFile {
