@@ -33,9 +33,7 @@ std::shared_ptr<qv::Group> BackgroundScene::create(qv::Group& colorLayer, qv::Gr
   level_ = 1;
 
   // One prebuilt gradient per level; a scheme without any still gets one (green: missing).
-  int count = 0;
-  while (count < kMaxLevels && schemes().check(bottomEntry(count + 1))) ++count;
-  count = std::max(count, 1);
+  const int count = std::max(schemes().levelCount(), 1);
   for (int level = 1; level <= count; ++level) {
     auto rect = qv::newRect(env.W, env.H2);
     rect->name = "sky" + std::to_string(level);

@@ -30,8 +30,6 @@ class ColorSchemes;
 
 class BackgroundScene {
  public:
-  static constexpr int kMaxLevels = 9;  // entry names carry the level as one digit
-
   // Does not take ownership of app, which must outlive this.
   explicit BackgroundScene(App& app);
   ~BackgroundScene();
