@@ -62,14 +62,8 @@ std::vector<Syllable> singSyllables(MusicStyle style, const fs::path& scratch, s
     const double hz = detectPitch(samples, rate);
     if (hz <= 0.0 || samples.empty()) continue;  // unvoiced: not usable as a sung note
     // To the synth's rate by linear interpolation.
-    const double step = static_cast<double>(rate) / kSampleRate;
-    Signal s = Signal::ofSamples(static_cast<std::size_t>(samples.size() / step));
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const double x = i * step;
-      const std::size_t k = static_cast<std::size_t>(x);
-      const double f = x - k;
-      s[i] = k + 1 < samples.size() ? static_cast<float>(samples[k] * (1 - f) + samples[k + 1] * f) : 0.0f;
-    }
+    Signal s;
+    s.samples() = resample(samples, static_cast<double>(rate) / kSampleRate);
     out.push_back({std::move(s), hz});
   }
   if (out.empty()) error = "no voiced syllables for the vocal track";

@@ -42,6 +42,8 @@ SpeakerVoice speakerFor(const std::string& theme) {
   return voices[static_cast<std::size_t>(index)];
 }
 
+}  // namespace
+
 std::vector<float> resample(const std::vector<float>& in, double ratio) {
   std::vector<float> out(static_cast<std::size_t>(in.size() / ratio));
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -52,8 +54,6 @@ std::vector<float> resample(const std::vector<float>& in, double ratio) {
   }
   return out;
 }
-
-}  // namespace
 
 int VoiceTheme::count(const std::string& kind) const {
   if (kind == "dead") return dead;

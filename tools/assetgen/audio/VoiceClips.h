@@ -42,6 +42,10 @@ std::vector<VoiceClip> voiceClips();
 bool renderVoiceClip(const VoiceClip& clip, const std::filesystem::path& outFile,
                      const std::filesystem::path& scratchDir, std::string& error);
 
+// Linear-interpolation resampling: `ratio` input samples per output sample (>1 shortens the
+// sound and raises its pitch). Used for the voice clips and the sung syllables alike.
+std::vector<float> resample(const std::vector<float>& in, double ratio);
+
 // The trimmed, mastered samples of a spoken WAV (exposed for the vocal tracks and tests).
 std::vector<float> trimSilence(const std::vector<float>& samples, float threshold);
 
