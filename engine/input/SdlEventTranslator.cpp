@@ -86,6 +86,15 @@ bool SdlEventTranslator::translate(const SDL_Event& ev) {
       input_.postKey(name, ev.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up);
       return true;
     }
+    case SDL_WINDOWEVENT: {
+      if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+      // Lost mid-touch, the ups may never come: every finger down ends cancelled, and the
+      // mouse and fingers start afresh, so the next press is not taken for one still held.
+      mouseDown_ = false;
+      fingers_.clear();
+      input_.postCancelAll();
+      return true;
+    }
     default: return false;
   }
 }

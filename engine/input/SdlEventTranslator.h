@@ -1,5 +1,6 @@
 #pragma once
-// Turns SDL mouse, finger and key events into queued touches and keys of an Input.
+// Turns SDL mouse, finger and key events into queued touches and keys of an Input; the window
+// losing focus cancels every touch in progress.
 // The mouse is finger 0 (only while its left button is down); each SDL finger gets a small
 // id of its own from 1 up, reused once it lifts. Mouse events that SDL synthesises from
 // fingers are ignored, so a touch screen does not deliver every touch twice.

@@ -135,8 +135,6 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       if (ev.type == SDL_QUIT) engine.requestQuit();
-      if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        engine.input().postCancelAll();
       if (ev.type == SDL_APP_DIDENTERFOREGROUND ||
           (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_RESTORED))
         engine.appEvents().fire(AppEventType::Resume);

@@ -286,5 +286,30 @@ TEST(SdlEventTranslator, MouseIsFingerZeroAndFingersGetSmallIds) {
   EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {1, 2}}));
 }
 
+TEST(SdlEventTranslator, LosingFocusMidPressCancelsItAndTheNextPressCounts) {
+  Log log;
+  ErrorGuard guard{log};
+  Input input{guard};
+  auto root = std::make_shared<Group>();
+  auto b = std::make_shared<Box>(1000, 1000);
+  root->insert(b);
+  input.setRoot(root);
+  std::vector<std::pair<int, int>> got;  // (id, phase)
+  b->setTouchHandler([&](TouchEvent& e) { got.push_back({e.id, static_cast<int>(e.phase)}); return true; });
+  SdlEventTranslator tr(input, [](double px, double py) { return Vec2{px, py}; });
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  EXPECT_TRUE(tr.translate(down));
+  input.deliverQueued(0);
+  EXPECT_TRUE(tr.translate(lost));  // the button comes up in another window
+  EXPECT_TRUE(tr.translate(down));  // back in ours: a new press
+  input.deliverQueued(0);
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 0}, {0, 3}, {0, 0}}));
+}
+
 }  // namespace
 }  // namespace qv
