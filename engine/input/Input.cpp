@@ -21,7 +21,8 @@ bool collect(const std::shared_ptr<DisplayObject>& node, Vec2 p,
   if (!takesTouches(*node)) return false;
   if (Group* g = node->asGroup()) {
     bool any = false;
-    auto children = g->children();  // a copy: the list is not walked while handlers run
+    // No handler runs during the collection, so the tree cannot change under it.
+    const auto& children = g->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) any |= collect(*it, p, out);
     if (any && node->hasTouchHandler()) out.push_back(node);
     return any;
