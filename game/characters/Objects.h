@@ -53,8 +53,6 @@ class Objects {
   // The characters of the first series, in order (for the all-unlocked check at start-up).
   std::vector<std::string> firstSeriesNames();
 
-  static constexpr int kPackCounts[3] = {64, 64, 12};
-
  private:
   bool loadPack(std::size_t position, Pack& pack);
   bool isUnlocked(const std::string& name);
