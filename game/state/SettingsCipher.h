@@ -1,7 +1,8 @@
 #pragma once
 // The tuning file's member names are RC4 ciphertext. JSON text must be UTF-8, so each cipher
-// byte b is carried as the character U+00bb (a Latin-1 reading of the bytes): the writer's exact
-// bytes come back, those above 127 included. Only names are enciphered, one level into records.
+// byte is carried as the character of that code point, U+0000 to U+00FF (a Latin-1 reading of
+// the bytes): the writer's exact bytes come back, those above 127 included. Only names are
+// enciphered, one level into records.
 
 #include <optional>
 #include <string>
