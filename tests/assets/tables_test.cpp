@@ -175,6 +175,27 @@ TEST(PhraseTable, EveryCharacterNameAndCategoryOfThePacksHasAnEntry) {
   EXPECT_EQ(packs, 3) << "a pack file is missing or does not parse";
 }
 
+// A roster name or category without a translation would show lower-cased English on the
+// select screen; the tables translate all of them into every language.
+TEST(PhraseTable, EveryCharacterNameAndCategoryIsTranslatedIntoEveryLanguage) {
+  const json t = loadData("phrases.json");
+  ASSERT_TRUE(t.is_object() && t.contains("phrases"));
+  const auto byKey = phrasesByKey(t);
+  for (const char* pack : {"series01.json", "series02.json", "seriesChristmas.json"}) {
+    const json p = loadData(pack);
+    ASSERT_TRUE(p.is_object()) << pack;
+    std::vector<std::string> texts;
+    for (const auto& category : p.value("categories", json::array())) texts.push_back(category.get<std::string>());
+    for (const auto& character : p.value("characters", json::array())) texts.push_back(character.value("name", ""));
+    for (const std::string& text : texts) {
+      const auto entry = byKey.find(lower(text));
+      if (entry == byKey.end()) continue;  // a missing entry is reported by the test above
+      for (const char* language : kLanguages)
+        EXPECT_TRUE(entry->second.contains(language)) << pack << ": \"" << text << "\" has no " << language;
+    }
+  }
+}
+
 TEST(PhraseTable, EveryEntryHasEnglishAndNoEmptyOrUnknownTranslation) {
   const json t = loadData("phrases.json");
   ASSERT_TRUE(t.is_object() && t.contains("phrases"));
