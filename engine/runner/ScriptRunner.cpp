@@ -60,7 +60,8 @@ void ScriptRunner::runDue(double nowMs) {
   for (;;) {
     const bool upDue = !pendingUps_.empty() && pendingUps_.front().timeMs <= nowMs;
     const bool commandDue =
-        !quit_ && !error_ && next_ < commands_.size() && commands_[next_].timeMs <= nowMs;
+        !quit_ && !(error_ && stopOnError_) && next_ < commands_.size() &&
+        commands_[next_].timeMs <= nowMs;
     if (upDue && (!commandDue || pendingUps_.front().timeMs <= commands_[next_].timeMs)) {
       auto u = pendingUps_.front();
       pendingUps_.erase(pendingUps_.begin());
@@ -82,8 +83,9 @@ void ScriptRunner::addPendingUp(PendingUp up) {
 }
 
 void ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
-  if (!error_) error_ = "line " + std::to_string(c.line) + ": " + why;
-  engine_.log().write("Script error: " + *error_);
+  std::string message = "line " + std::to_string(c.line) + ": " + why;
+  engine_.log().write("Script error: " + message);
+  if (!error_) error_ = std::move(message);
 }
 
 void ScriptRunner::run(const ScriptCommand& c) {

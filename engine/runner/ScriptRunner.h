@@ -38,6 +38,9 @@ class ScriptRunner {
   bool quitRequested() const { return quit_; }
   // The first failed command ("line N: ..."); the runner exits with status 2 on it.
   const std::optional<std::string>& error() const { return error_; }
+  // A QA run stops at its first failed command (on by default); the harness goes on, so a
+  // test's later touches still arrive after a command it expected to fail.
+  void setStopOnError(bool on) { stopOnError_ = on; }
 
   // The front-most visible sprite showing this frame, or null.
   static std::shared_ptr<DisplayObject> findFrame(Engine& engine, const std::string& frame);
@@ -59,6 +62,7 @@ class ScriptRunner {
   std::vector<PendingUp> pendingUps_;  // by time
   std::optional<std::string> error_;
   bool quit_ = false;
+  bool stopOnError_ = true;
 };
 
 }  // namespace qv

@@ -47,6 +47,7 @@ Harness::Harness(HarnessOptions o) {
   engine_ = std::make_unique<Engine>(eo);
   if (auto secs = Device::parseClock(o.clock)) engine_->device().setWallClock(*secs);
   runner_ = std::make_unique<ScriptRunner>(*engine_, nullptr);
+  runner_->setStopOnError(false);
 }
 
 Harness::~Harness() {
@@ -63,6 +64,7 @@ void Harness::startGame(Game* game) {
   game_ = game;
   runner_.reset();  // first: a runner unhooks itself from the engine when it goes
   runner_ = std::make_unique<ScriptRunner>(*engine_, game);
+  runner_->setStopOnError(false);
   if (game) engine_->errors().run([&] { game->start(*engine_); });
 }
 

@@ -69,7 +69,8 @@ class Harness {
 
   nlohmann::json state();
   bool shot(const std::string& path);  // PNG of the window as drawn now
-  // The first failure of a harness command (e.g. a failed setting), or "".
+  // The first failure of a harness command (e.g. a failed setting), or "". Later commands
+  // still run.
   std::string error() const;
 
  private:

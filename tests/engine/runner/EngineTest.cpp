@@ -229,6 +229,11 @@ TEST(Harness, SettingsGoToTheGameAndFailuresAreReported) {
   h.setting("locked", "1");
   h.frames(1);
   EXPECT_NE(h.error().find("the store is read-only"), std::string::npos);
+  // A failure does not swallow what the test does next.
+  h.setting("music", "1");
+  h.frames(1);
+  EXPECT_EQ(game.written, "sfx=0;music=1;");
+  EXPECT_NE(h.error().find("the store is read-only"), std::string::npos);  // still the first
 }
 
 TEST(Harness, WithoutAGameASettingIsAnError) {
