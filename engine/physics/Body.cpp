@@ -131,7 +131,7 @@ double Body::angle() const { return body_ ? toDegrees(body_->GetAngle()) : 0.0; 
 
 void Body::setLinearVelocity(double vx, double vy) {
   if (!body_) return;
-  if (!std::isfinite(vx) || !std::isfinite(vy)) {
+  if (!fitsFloat(vx) || !fitsFloat(vy)) {
     log_.write("physics: velocity is not a number; ignored");
     return;
   }
@@ -146,7 +146,7 @@ Vec2 Body::linearVelocity() const {
 
 void Body::setAngularVelocity(double degPerSecond) {
   if (!body_) return;
-  if (!std::isfinite(degPerSecond)) {
+  if (!fitsFloat(degPerSecond)) {
     log_.write("physics: spin is not a number; ignored");
     return;
   }
@@ -159,7 +159,7 @@ double Body::angularVelocity() const {
 
 void Body::applyLinearImpulse(double ix, double iy) {
   if (!body_) return;
-  if (!std::isfinite(ix) || !std::isfinite(iy)) {
+  if (!fitsFloat(ix) || !fitsFloat(iy)) {
     log_.write("physics: impulse is not a number; ignored");
     return;
   }
@@ -169,7 +169,7 @@ void Body::applyLinearImpulse(double ix, double iy) {
 double Body::mass() const { return body_ ? body_->GetMass() : 0.0; }
 
 void Body::setGravityScale(double scale) {
-  if (!body_ || !std::isfinite(scale)) return;
+  if (!body_ || !fitsFloat(scale)) return;
   body_->SetGravityScale(static_cast<float>(scale));
   body_->SetAwake(true);  // a resting body must feel its new weight
 }

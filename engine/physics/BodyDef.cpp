@@ -8,13 +8,15 @@
 namespace qv {
 namespace {
 
+using physics_units::fitsFloat;
+
 // Box2D welds points closer than half its linear slop (0.0025 m) and needs a hull with real
 // area; these margins keep well clear of both, in content units.
 constexpr double kWeldDistance = 0.1;
 constexpr double kMinArea = 0.05;    // square content units
 constexpr double kMinSize = 0.05;    // content units
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool finite(Vec2 v) { return fitsFloat(v.x) && fitsFloat(v.y); }
 
 double cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
@@ -87,17 +89,17 @@ ShapeDef ShapeDef::polygonFromFlatList(const std::vector<double>& xy) {
 }
 
 std::string ShapeDef::problem() const {
-  if (!std::isfinite(density) || density < 0) return "density must be zero or more";
-  if (!std::isfinite(friction) || friction < 0) return "friction must be zero or more";
-  if (!std::isfinite(bounce) || bounce < 0) return "bounce must be zero or more";
+  if (!fitsFloat(density) || density < 0) return "density must be zero or more";
+  if (!fitsFloat(friction) || friction < 0) return "friction must be zero or more";
+  if (!fitsFloat(bounce) || bounce < 0) return "bounce must be zero or more";
   switch (kind) {
     case Kind::Circle:
       if (!finite(center)) return "circle centre is not a number";
-      if (!std::isfinite(radius) || radius < kMinSize) return "circle radius must be positive";
+      if (!fitsFloat(radius) || radius < kMinSize) return "circle radius must be positive";
       return {};
     case Kind::Box:
-      if (!finite(center) || !std::isfinite(angle)) return "box placement is not a number";
-      if (!std::isfinite(width) || !std::isfinite(height) || width < kMinSize || height < kMinSize)
+      if (!finite(center) || !fitsFloat(angle)) return "box placement is not a number";
+      if (!fitsFloat(width) || !fitsFloat(height) || width < kMinSize || height < kMinSize)
         return "box width and height must be positive";
       return {};
     case Kind::Polygon: {

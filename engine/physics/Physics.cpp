@@ -29,7 +29,7 @@ b2BodyType toBox2D(BodyType t) {
 }
 
 bool finitePose(const DisplayObject& o) {
-  return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.rotation());
+  return fitsFloat(o.x()) && fitsFloat(o.y()) && fitsFloat(o.rotation());
 }
 
 b2Vec2 metresOf(const DisplayObject& o) {
@@ -84,7 +84,7 @@ void Physics::stop() {
 }
 
 void Physics::setGravity(double mx, double my) {
-  if (!std::isfinite(mx) || !std::isfinite(my)) {
+  if (!fitsFloat(mx) || !fitsFloat(my)) {
     log_.write("physics: gravity is not a number; kept");
     return;
   }
@@ -96,7 +96,7 @@ void Physics::setGravity(double mx, double my) {
 Vec2 Physics::gravity() const { return {gravityX_, gravityY_}; }
 
 void Physics::setTimeStep(double seconds) {
-  if (!std::isfinite(seconds) || seconds <= 0) {
+  if (!fitsFloat(seconds) || seconds <= 0) {
     log_.write("physics: time step must be positive; kept " + std::to_string(timeStep_));
     return;
   }
@@ -120,7 +120,7 @@ Body* Physics::addBody(const std::shared_ptr<DisplayObject>& object, const BodyD
     bd.position = metresOf(*object);
     bd.angle = static_cast<float>(toRadians(object->rotation()));
   }
-  bd.gravityScale = std::isfinite(def.gravityScale) ? static_cast<float>(def.gravityScale) : 1.0f;
+  bd.gravityScale = fitsFloat(def.gravityScale) ? static_cast<float>(def.gravityScale) : 1.0f;
   bd.fixedRotation = def.fixedRotation;
   bd.allowSleep = def.canSleep;
   bd.bullet = def.isBullet;

@@ -213,5 +213,30 @@ TEST_F(PhysicsWorld, BadNumbersAreRefusedWithALogLine) {
   EXPECT_TRUE(std::isfinite(body->position().x));
 }
 
+// The world computes in float: a number too large for one (a garbage gravity in a downloaded
+// tuning file, say) is refused like a NaN instead of turning into an infinity inside Box2D.
+TEST_F(PhysicsWorld, NumbersPastFloatRangeAreRefused) {
+  auto ball = makeObject("ball", 0, 0);
+  Body* body = addBall(ball);
+  body->setLinearVelocity(10, 20);
+  body->setAngularVelocity(90);
+  for (const double huge : {1e39, -1e300}) {
+    physics.setGravity(0, huge);
+    EXPECT_EQ(physics.gravity().y, 38) << huge;
+    body->setLinearVelocity(huge, 0);
+    EXPECT_NEAR(body->linearVelocity().x, 10, 1e-4) << huge;
+    body->setAngularVelocity(huge);
+    EXPECT_NEAR(body->angularVelocity(), 90, 1e-3) << huge;
+    body->applyLinearImpulse(0, huge);
+    body->setGravityScale(huge);
+    EXPECT_EQ(body->gravityScale(), 1.0) << huge;
+    EXPECT_FALSE(ShapeDef::circle(huge).problem().empty()) << huge;
+  }
+  ball->setPosition(1e300, 0);
+  run(1);
+  EXPECT_TRUE(std::isfinite(body->position().x));
+  EXPECT_TRUE(std::isfinite(body->linearVelocity().y));
+}
+
 }  // namespace
 }  // namespace qv::testing
