@@ -36,15 +36,7 @@ Affine DisplayObject::contentTransform() const {
 Rect DisplayObject::contentBounds() const {
   Rect b = localBounds();
   if (b.w <= 0 && b.h <= 0) return {};
-  Affine m = contentTransform();
-  Vec2 c[4] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
-               m.apply({b.x + b.w, b.y + b.h})};
-  double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (auto& v : c) {
-    x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
-    y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return contentTransform().applyToBox(b);
 }
 
 std::optional<Vec2> DisplayObject::localPointUnder(Vec2 contentPoint) const {
@@ -134,14 +126,10 @@ Rect Group::localBounds() const {
   for (auto& c : children_) {
     Rect b = c->localBounds();
     if (b.w <= 0 && b.h <= 0) continue;
-    const Affine& m = c->localTransform();
-    Vec2 pts[4] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
-                   m.apply({b.x + b.w, b.y + b.h})};
-    for (auto& p : pts) {
-      if (!any) { x0 = x1 = p.x; y0 = y1 = p.y; any = true; }
-      x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-      y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
-    }
+    const Rect p = c->localTransform().applyToBox(b);
+    if (!any) { x0 = p.x; y0 = p.y; x1 = p.x + p.w; y1 = p.y + p.h; any = true; }
+    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x + p.w);
+    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y + p.h);
   }
   return any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
 }

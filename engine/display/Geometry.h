@@ -33,6 +33,16 @@ struct Affine {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  // The axis-aligned box around the mapped corners of r.
+  Rect applyToBox(const Rect& r) const {
+    const Vec2 c0 = apply({r.x, r.y}), c1 = apply({r.x + r.w, r.y}), c2 = apply({r.x, r.y + r.h}),
+               c3 = apply({r.x + r.w, r.y + r.h});
+    const double x0 = std::fmin(std::fmin(c0.x, c1.x), std::fmin(c2.x, c3.x));
+    const double x1 = std::fmax(std::fmax(c0.x, c1.x), std::fmax(c2.x, c3.x));
+    const double y0 = std::fmin(std::fmin(c0.y, c1.y), std::fmin(c2.y, c3.y));
+    const double y1 = std::fmax(std::fmax(c0.y, c1.y), std::fmax(c2.y, c3.y));
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
   // (this * o).apply(p) == this->apply(o.apply(p))
   Affine operator*(const Affine& o) const {
     return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,

@@ -19,14 +19,9 @@ RenderContext::RenderContext(SDL_Renderer* renderer, std::shared_ptr<void> rende
       pixelScale_(pixelScale), targetW_(targetW), targetH_(targetH) {}
 
 bool RenderContext::onTarget(const Affine& m, const Rect& b) {
-  Vec2 c[4] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
-               m.apply({b.x + b.w, b.y + b.h})};
-  double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (const Vec2& v : c) {
-    x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
-    y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
-  }
-  bool hit = x1 > 0 && y1 > 0 && x0 < targetW_ && y0 < targetH_ && x1 > x0 && y1 > y0;
+  const Rect px = m.applyToBox(b);
+  bool hit = px.x + px.w > 0 && px.y + px.h > 0 && px.x < targetW_ && px.y < targetH_ &&
+             px.w > 0 && px.h > 0;
   if (!hit) ++stats_.culled;
   return hit;
 }
