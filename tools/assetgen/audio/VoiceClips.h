@@ -46,7 +46,8 @@ bool renderVoiceClip(const VoiceClip& clip, const std::filesystem::path& outFile
 // sound and raises its pitch). Used for the voice clips and the sung syllables alike.
 std::vector<float> resample(const std::vector<float>& in, double ratio);
 
-// The trimmed, mastered samples of a spoken WAV (exposed for the vocal tracks and tests).
+// A spoken clip without its quiet start and end (below `threshold`), keeping 10 ms of breath
+// either side; levels are left as they are (exposed for the vocal tracks and tests).
 std::vector<float> trimSilence(const std::vector<float>& samples, float threshold);
 
 }  // namespace assetgen::audio
