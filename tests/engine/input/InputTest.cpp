@@ -251,16 +251,26 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{SDLK_VOLUMEDOWN, false, "volumeDown"},
                       KeyCase{SDLK_LEFT, false, "left"}, KeyCase{SDLK_UP, false, "up"}));
 
-TEST(SdlEventTranslator, MouseIsFingerZeroAndFingersGetSmallIds) {
+// A box over the whole screen that records every touch as (id, phase).
+class SdlEventTranslatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto b = std::make_shared<Box>(1000, 1000);
+    root->insert(b);
+    input.setRoot(root);
+    b->setTouchHandler([this](TouchEvent& e) {
+      got.push_back({e.id, static_cast<int>(e.phase)});
+      return true;
+    });
+  }
   Log log;
   ErrorGuard guard{log};
   Input input{guard};
-  auto root = std::make_shared<Group>();
-  auto b = std::make_shared<Box>(1000, 1000);
-  root->insert(b);
-  input.setRoot(root);
-  std::vector<std::pair<int, int>> got;  // (id, phase)
-  b->setTouchHandler([&](TouchEvent& e) { got.push_back({e.id, static_cast<int>(e.phase)}); return true; });
+  std::shared_ptr<Group> root = std::make_shared<Group>();
+  std::vector<std::pair<int, int>> got;
+};
+
+TEST_F(SdlEventTranslatorTest, MouseIsFingerZeroAndFingersGetSmallIds) {
   SdlEventTranslator tr(input, [](double px, double py) { return Vec2{px / 2, py / 2}; });
   tr.setWindowSize(200, 400);
 
@@ -286,16 +296,7 @@ TEST(SdlEventTranslator, MouseIsFingerZeroAndFingersGetSmallIds) {
   EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {1, 2}}));
 }
 
-TEST(SdlEventTranslator, LosingFocusMidPressCancelsItAndTheNextPressCounts) {
-  Log log;
-  ErrorGuard guard{log};
-  Input input{guard};
-  auto root = std::make_shared<Group>();
-  auto b = std::make_shared<Box>(1000, 1000);
-  root->insert(b);
-  input.setRoot(root);
-  std::vector<std::pair<int, int>> got;  // (id, phase)
-  b->setTouchHandler([&](TouchEvent& e) { got.push_back({e.id, static_cast<int>(e.phase)}); return true; });
+TEST_F(SdlEventTranslatorTest, LosingFocusMidPressCancelsItAndTheNextPressCounts) {
   SdlEventTranslator tr(input, [](double px, double py) { return Vec2{px, py}; });
   SDL_Event down{};
   down.type = SDL_MOUSEBUTTONDOWN;
