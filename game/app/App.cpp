@@ -31,8 +31,13 @@ App::App(qv::Engine& e, AppConfig c)
   iCloud.setBackend(services().cloud.get());
 }
 
+// The engine may outlive the App (a test makes a fresh App on the same engine): nothing it
+// keeps may still point here.
 App::~App() {
   if (appEventsListener) engine.appEvents().remove(appEventsListener);
+  if (keyListener) engine.input().removeKeyListener(keyListener);
+  if (immersiveTimer) engine.timers().cancel(immersiveTimer);
+  engine.errors().setListener(nullptr);  // back to the engine's own logging
 }
 
 void App::print(std::string_view line) {

@@ -97,6 +97,7 @@ struct App {
   // was applied (read by tests).
   qv::Timers::Id immersiveTimer = 0;
   std::uint64_t appEventsListener = 0;  // Android's resume and resize handling
+  std::uint64_t keyListener = 0;        // the back key and the volume keys
   int immersiveApplied = 0;
 
  private:

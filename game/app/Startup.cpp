@@ -47,7 +47,7 @@ void installErrorListener(App& app) {
 }
 
 void installKeys(App& app) {
-  app.engine.input().addKeyListener([&app](const qv::KeyEvent& e) {
+  app.keyListener = app.engine.input().addKeyListener([&app](const qv::KeyEvent& e) {
     if (e.keyName == "back") {
       if (e.phase == qv::KeyPhase::Down && app.env.backButtonFunction) {
         auto handler = app.env.backButtonFunction;  // it may install another while it runs

@@ -9,6 +9,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/AppEvents.h"
 #include "engine/display/ContentArea.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyEvent.h"
+#include "game/app/Startup.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {
@@ -201,6 +204,26 @@ TEST_F(StartupFlow, AndroidReappliesFullScreenOnResumeAndFollowsResizes) {
   h().engine().resize(640, 1000);  // the bars went away: a taller window
   EXPECT_EQ(app().env.W, w) << "the width is computed once";
   EXPECT_EQ(app().env.H2, h().engine().area().height - 2 * h().engine().area().screenOriginY);
+}
+
+// A test may make a fresh App on an engine that lives on: the App must take back everything
+// it handed the engine.
+TEST(AppLifetime, AGoneAppLeavesNothingInTheEngineThatPointsAtIt) {
+  qv::test::HarnessOptions o;
+  o.platform = qv::PlatformKind::Android;  // the volume keys arm a timer there
+  qv::test::Harness h(o);
+  AppConfig config;
+  config.shareDir = qv::test::shareDir();
+  auto app = std::make_unique<App>(h.engine(), config);
+  buildEnvironment(*app);
+  const qv::KeyEvent backUp{"back", qv::KeyPhase::Up};
+  ASSERT_TRUE(h.engine().input().dispatchKey(backUp)) << "the game holds on to the back key";
+  h.engine().input().dispatchKey({"volumeUp", qv::KeyPhase::Up});
+  app.reset();
+  EXPECT_FALSE(h.engine().input().dispatchKey(backUp)) << "a key listener of the gone App";
+  h.engine().errors().report("late failure");  // answered by the engine's own logging
+  EXPECT_TRUE(h.engine().log().contains("late failure"));
+  h.advance(5000);  // the full-screen re-apply the volume key had planned must not run
 }
 
 }  // namespace
