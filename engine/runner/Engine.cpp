@@ -104,7 +104,9 @@ void Engine::deliverContacts() { physics_->dispatchContacts(); }
 void Engine::runServices(double now) {
   http_->poll();  // finished requests answer here, on the game thread
   for (auto& pump : servicePumps_) errors_.run([&] { pump(now); });
-  audio_->update(now);
+  // End-of-sound callbacks run from here; one that throws is reported and the rest stay queued
+  // for the next frame.
+  errors_.run([&] { audio_->update(now); });
 }
 
 void Engine::advanceDisplay(double now) {

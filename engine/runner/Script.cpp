@@ -29,14 +29,14 @@ bool wholeNumber(const std::string& s, int& out) {
   return ec == std::errc() && p == end;
 }
 
-struct Spec {
+struct CommandShape {
   const char* name;
   ScriptCommand::Kind kind;
   std::size_t minArgs, maxArgs;
   const char* usage;
 };
 
-constexpr Spec kSpecs[] = {
+constexpr CommandShape kCommandShapes[] = {
     {"tap", ScriptCommand::Kind::Tap, 2, 3, "tap X Y [MS]"},
     {"down", ScriptCommand::Kind::Down, 3, 3, "down ID X Y"},
     {"move", ScriptCommand::Kind::Move, 3, 3, "move ID X Y"},
@@ -88,7 +88,7 @@ std::string fill(ScriptCommand& cmd, const std::vector<std::string>& a) {
 }  // namespace
 
 const char* Script::kindName(ScriptCommand::Kind kind) {
-  for (const auto& s : kSpecs)
+  for (const auto& s : kCommandShapes)
     if (s.kind == kind) return s.name;
   return "?";
 }
@@ -114,14 +114,14 @@ ScriptParseResult Script::parse(std::string_view text) {
     if (cmd.timeMs < lastTime)
       return fail("time " + w[1] + " goes back from " + std::to_string(static_cast<long long>(lastTime)));
     lastTime = cmd.timeMs;
-    const Spec* spec = nullptr;
-    for (const auto& s : kSpecs)
-      if (w[2] == s.name) spec = &s;
-    if (!spec) return fail("unknown command \"" + w[2] + "\"");
-    cmd.kind = spec->kind;
+    const CommandShape* shape = nullptr;
+    for (const auto& s : kCommandShapes)
+      if (w[2] == s.name) shape = &s;
+    if (!shape) return fail("unknown command \"" + w[2] + "\"");
+    cmd.kind = shape->kind;
     std::vector<std::string> args(w.begin() + 3, w.end());
-    if (args.size() < spec->minArgs || args.size() > spec->maxArgs)
-      return fail(std::string("wrong number of arguments, expected \"") + spec->usage + "\"");
+    if (args.size() < shape->minArgs || args.size() > shape->maxArgs)
+      return fail(std::string("wrong number of arguments, expected \"") + shape->usage + "\"");
     if (auto e = fill(cmd, args); !e.empty()) return fail(e);
     result.commands.push_back(std::move(cmd));
   }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sndfile.h>
+
+#include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/display/RectShape.h"
 #include "engine/display/Sprite.h"
@@ -54,6 +57,38 @@ TEST(Engine, AThrowingTimerIsLoggedAndTheNextFramesRun) {
   EXPECT_TRUE(e.log().contains("bad timer"));
   EXPECT_EQ(ticks, 10);
   EXPECT_EQ(frames, 30);
+}
+
+TEST(Engine, AThrowingSoundEndIsLoggedAndTheOtherEndsStillArrive) {
+  Harness h;
+  Engine& e = h.engine();
+  // A tenth of a second of silence, long enough to end on the game clock.
+  auto path = std::filesystem::temp_directory_path() / "quorvel-engine-end.wav";
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_TRUE(f);
+  std::vector<short> silence(800, 0);
+  sf_write_short(f, silence.data(), static_cast<sf_count_t>(silence.size()));
+  sf_close(f);
+  auto sound = e.audio().loadSound(path.string());
+  ASSERT_TRUE(sound);
+  int ends = 0;
+  PlayOptions first;
+  first.onComplete = [](int, bool) { throw std::runtime_error("bad sound end"); };
+  PlayOptions second;
+  second.onComplete = [&](int, bool) { ++ends; };
+  e.audio().play(sound, first);
+  e.audio().play(sound, second);
+  int frames = 0;
+  e.frameListeners().add([&](double) { ++frames; });
+  EXPECT_NO_THROW(h.advance(500));
+  EXPECT_TRUE(e.log().contains("bad sound end"));
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(frames, 30);
+  std::filesystem::remove(path);
 }
 
 TEST(Engine, AThrowingAnimationEndIsLoggedAndTheNextFramesRun) {
