@@ -29,6 +29,19 @@ std::string lastLine(const std::string& text) {
 
 GameSettings::GameSettings(App& app) : app_(app) {}
 
+GameSettings::~GameSettings() {
+  for (auto id : requests_) app_.http().cancel(id);
+}
+
+void GameSettings::fetch(const std::string& url,
+                         std::function<void(const qv::HttpResponse&)> handler) {
+  // The callback never runs inside get(), so the id is recorded before any answer.
+  requests_.insert(app_.http().get(url, [this, handler = std::move(handler)](const qv::HttpResponse& r) {
+    requests_.erase(r.requestId);
+    handler(r);
+  }));
+}
+
 void GameSettings::print(const std::string& line) const { app_.print(line); }
 
 void GameSettings::setDefaults() { table_ = tuningDefaults(app_.builtInSequences()); }
@@ -105,7 +118,7 @@ void GameSettings::readFile() {
 
 void GameSettings::checkOnlineFile() {
   if (config_.remoteFolder.empty()) return;  // no server configured: the check is skipped
-  app_.http().get(config_.remoteFolder + versionFileName(), [this](const qv::HttpResponse& r) {
+  fetch(config_.remoteFolder + versionFileName(), [this](const qv::HttpResponse& r) {
     if (r.isError()) {
       print("Network error: " + r.error);
       return;
@@ -127,7 +140,7 @@ void GameSettings::checkOnlineFile() {
 }
 
 void GameSettings::loadFile() {
-  app_.http().get(config_.remoteFolder + kSettingsFileName, [this](const qv::HttpResponse& r) {
+  fetch(config_.remoteFolder + kSettingsFileName, [this](const qv::HttpResponse& r) {
     if (r.isError()) {
       print("Network error: " + r.error);
       return;

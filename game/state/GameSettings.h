@@ -4,12 +4,15 @@
 // our server. A set is applied only when its settingsVersion is higher than the one in force,
 // and only when every known value in it has the right type and sane bounds.
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/display/Geometry.h"
+#include "engine/net/HttpResponse.h"
 
 namespace quorvel {
 
@@ -28,6 +31,10 @@ class GameSettings {
   };
 
   explicit GameSettings(App& app);
+  // Drops the answers still on their way: their callbacks would reach a table that is gone.
+  ~GameSettings();
+  GameSettings(const GameSettings&) = delete;
+  GameSettings& operator=(const GameSettings&) = delete;
 
   // Defaults, then (except in the simulator) the stored file and the remote check.
   void init();
@@ -64,10 +71,13 @@ class GameSettings {
 
  private:
   void print(const std::string& line) const;
+  // An HTTP GET whose answer reaches `handler` only while this table exists.
+  void fetch(const std::string& url, std::function<void(const qv::HttpResponse&)> handler);
 
   App& app_;
   Config config_;
   Json table_ = Json::object();
+  std::set<std::uint64_t> requests_;  // the version checks and downloads still in flight
 };
 
 }  // namespace quorvel

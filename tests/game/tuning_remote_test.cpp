@@ -177,5 +177,27 @@ TEST_F(TuningRemote, SimulatorNeverReadsOrFetches) {
   EXPECT_EQ(app().gameSettings.number("bounceFrames"), 14);
 }
 
+TEST_F(TuningRemote, ATableThatGoesFirstDropsTheAnswersStillOnTheirWay) {
+  publish(7, {{"settingsVersion", 6}, {"bounceFrames", 20}});
+  qv::test::Harness harness;  // an engine that outlives the App below
+  AppConfig config;
+  config.shareDir = qv::test::shareDir();
+  config.settings.remoteFolder = remoteFolder_;
+  auto gone = std::make_unique<App>(harness.engine(), config);
+  gone->gameSettings.init();
+  ASSERT_EQ(harness.engine().http().pending(), 1u) << "the version check is on its way";
+  gone.reset();
+  EXPECT_EQ(harness.engine().http().pending(), 0u) << "its answer would reach a table that is gone";
+  // The answer arrives and finds nobody waiting for it.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server_.hits("/data/v.json") == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 50; ++i) {
+    harness.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(server_.hits("/data/settings.json"), 0) << "nobody was left to ask for the file";
+}
+
 }  // namespace
 }  // namespace quorvel::test
