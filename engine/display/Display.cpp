@@ -369,6 +369,10 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
   return loadImageSheet(imagePath, *description);
 }
 
+bool Display::releaseImageSheet(const std::string& imagePath) {
+  return sheets_.erase(resolveAsset(imagePath)) > 0;
+}
+
 std::shared_ptr<Text> Display::newText(TextOptions options) {
   return std::make_shared<Text>(std::move(options), fonts_);
 }

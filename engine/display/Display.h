@@ -82,6 +82,9 @@ class Display {
                                              const SheetDescription& description);
   // Same, with the description read from the JSON file beside the image (NAME.json).
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath);
+  // Forgets a sheet loaded from that file: its texture goes with the last sprite that uses it,
+  // and the next load decodes the file again. True when it was loaded.
+  bool releaseImageSheet(const std::string& imagePath);
   int textureLoads() const { return textureLoads_; }  // image files decoded so far
 
   // A text that measures itself at once with this display's fonts.

@@ -21,8 +21,7 @@ void SplashScene::create(qv::Group& view) {
   back->name = "splashBackground";
   view.insert(back);
 
-  sheet_ = app_.engine.display().loadImageSheet(app_.config.shareDir +
-                                                "/sprites/splash/kestrowSplash.png");
+  sheet_ = app_.engine.display().loadImageSheet(logoSheetPath());
   if (sheet_) {
     qv::AnimationOptions bark;
     bark.timeMs = 300;
@@ -63,10 +62,15 @@ void SplashScene::startBark() {
   bark_->play();
 }
 
+std::string SplashScene::logoSheetPath() const {
+  return app_.config.shareDir + "/sprites/splash/kestrowSplash.png";
+}
+
 void SplashScene::destroy(qv::Group&) {
-  // The logo sheet is released with the last sprite that uses it.
+  // The logo is shown once a launch: its texture goes now, with the last sprite that uses it.
   bark_.reset();
   sheet_.reset();
+  app_.engine.display().releaseImageSheet(logoSheetPath());
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 // starts, 5000 ms after the splash was created on every platform.
 
 #include <memory>
+#include <string>
 
 #include "engine/scene/Scene.h"
 
@@ -30,6 +31,7 @@ class SplashScene : public qv::Scene {
 
  private:
   void startBark();
+  std::string logoSheetPath() const;
 
   App& app_;
   std::shared_ptr<const qv::ImageSheet> sheet_;

@@ -285,6 +285,25 @@ TEST_P(Render, SpritesOfOneSheetShareOneTextureAndBatch) {
   EXPECT_EQ(display->lastFrameStats().batches, 1);
 }
 
+TEST_P(Render, AReleasedSheetLivesOnInItsSpritesAndLoadsAfresh) {
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  auto sprite = newSprite(sheet, "blue");
+  display->stage().insert(sprite);
+  std::weak_ptr<ImageSheet> weak = sheet;
+  sheet.reset();
+  EXPECT_TRUE(display->releaseImageSheet("sheet.png"));
+  EXPECT_FALSE(display->releaseImageSheet("sheet.png"));
+  EXPECT_FALSE(weak.expired()) << "the sprite still shows it";
+  display->render();
+  EXPECT_EQ(display->lastFrameStats().objectsDrawn, 1);
+  sprite->removeSelf();
+  sprite.reset();
+  EXPECT_TRUE(weak.expired()) << "the texture went with its last sprite";
+  EXPECT_TRUE(whiteBlueSheet());
+  EXPECT_EQ(display->textureLoads(), 2);
+}
+
 TEST_P(Render, DoubleDensityLoadsTheAt2xImageWithOneXFrames) {
   open(640, 960);  // 2 pixels per unit
   ASSERT_EQ(display->area().imageScale, 2);
