@@ -111,6 +111,8 @@ void buildEnvironment(App& app) {
   app.env.gameSettings = RuntimeSwitches{};
   app.env.font = Fonts{};
   installErrorListener(app);
+  // Every finger has its own touches, except in the desktop simulator.
+  app.engine.input().setMultitouch(!app.env.Platform.simulator);
   installKeys(app);
   if (app.env.Platform.android) {
     setImmersive(app);

@@ -71,6 +71,7 @@ TEST_F(StartupFlow, SimulatorSkipsTheSplashAndSilencesAudio) {
   EXPECT_TRUE(app().env.gameSettings.disableAudio);
   EXPECT_TRUE(app().env.gameSettings.disableSFX);
   EXPECT_FALSE(app().env.gameSettings.audio);  // the creation read the switches
+  EXPECT_FALSE(h().engine().input().multitouch()) << "one finger at a time in the simulator";
 }
 
 TEST_F(StartupFlow, FirstLaunchOnAnEmptyFolderAndTheNextLaunch) {
