@@ -35,9 +35,11 @@ App::App(qv::Engine& e, AppConfig c)
 // keeps may still point here.
 App::~App() {
   if (appEventsListener) engine.appEvents().remove(appEventsListener);
-  if (keyListener) engine.input().removeKeyListener(keyListener);
   if (immersiveTimer) engine.timers().cancel(immersiveTimer);
-  engine.errors().setListener(nullptr);  // back to the engine's own logging
+  if (keyListener) {  // installed with the error listener when the environment was built
+    engine.input().removeKeyListener(keyListener);
+    engine.errors().setListener(nullptr);  // back to the engine's own logging
+  }
 }
 
 void App::print(std::string_view line) {

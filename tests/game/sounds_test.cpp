@@ -65,6 +65,7 @@ class SoundsTest : public ::testing::Test {
   App& start(qv::PlatformKind platform = qv::PlatformKind::Desktop) {
     qv::test::HarnessOptions o;
     o.platform = platform;
+    app_.reset();  // an App of an earlier start goes before the engine it runs on
     harness_ = std::make_unique<qv::test::Harness>(o);
     harness_->engine().log().addSink([this](const std::string& line) {
       if (line.rfind("Music: ", 0) == 0) tracks.push_back(line.substr(7));

@@ -56,6 +56,7 @@ class VoicesTest : public ::testing::Test {
   }
 
   App& start() {
+    app_.reset();  // an App of an earlier start goes before the engine it runs on
     harness_ = std::make_unique<qv::test::Harness>();
     AppConfig config;
     config.shareDir = (root_ / "share").string();
