@@ -139,6 +139,9 @@ void QuorvelGame::addState(json& state) {
   json screens = json::array();
   for (const auto& s : app.openScreens()) screens.push_back(s);
   state["screens"] = screens;
+  // What the game scene's own modules show of a run (the run state, score, hazards ...).
+  if (auto* gameplay = dynamic_cast<Gameplay*>(app.engine.scenes().find("gameplay")))
+    gameplay->addState(state);
 }
 
 std::string QuorvelGame::applySetting(const std::string& key, const std::string& value) {

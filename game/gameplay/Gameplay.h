@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FrameListeners.h"
 #include "engine/core/Timers.h"
 #include "engine/scene/Scene.h"
@@ -62,6 +64,9 @@ class Gameplay : public qv::Scene {
   void startRun();
   // The background advance at fixed sequence numbers.
   void sequenceChange(int sequenceNumber);
+
+  // The runner's state dump: what this creation's modules show of the run (GameplayState.cpp).
+  void addState(nlohmann::json& state) const;
 
  protected:
   void create(qv::Group& view) override;
