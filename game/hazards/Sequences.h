@@ -1,0 +1,155 @@
+#pragma once
+// `sequences`: decides what the player faces. The authored patterns (SequenceRecord) are
+// sorted into difficulty buckets once, reshuffled at the start of every run, and handed out
+// one by one: the difficulty of each next pattern comes from a fixed schedule indexed by the
+// player's skill, its timing is compressed as the run goes on, it is mirrored half of the
+// time, and its end chains the next pattern.
+//
+// Long-lived (an App member): the buckets, cursors and currentSequence survive scene reloads.
+// What a pattern creates belongs to the creation of the game scene that lent its stage
+// (attach); detach cancels every pending step of the patterns it started, so nothing of a
+// run reaches the next creation.
+//
+// Delays of a pattern (its steps, stars, end and next-sequence timers) run on the transition
+// clock: they stand still while the hit-stop freezes transitions. Warning markers use plain
+// timers.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/CallbackTarget.h"
+#include "game/hazards/SequenceRecord.h"
+
+namespace qv {
+class DisplayObject;
+class Group;
+}  // namespace qv
+
+namespace quorvel {
+
+struct App;
+
+// A hazard the scheduler created: the display object its steps move and rotate (held weakly:
+// a hazard that is gone is skipped), and its protocol. Empty operations do nothing.
+struct SequenceHazard {
+  std::weak_ptr<qv::DisplayObject> object;
+  std::function<void()> sleep, turnOn, turnOff;
+  std::function<void(double angleDegrees)> fire;
+  bool exists() const;
+};
+
+// Builds one hazard from its (already mirrored and sped-up) entry, placed at its start and put
+// into the given layer (not owned). An empty object means it could not be made.
+using HazardCreator = std::function<SequenceHazard(const HazardEntry& entry, qv::Group& layer)>;
+// Creates one star from its entry (delay already served).
+using PickupCreator = std::function<void(const PickupEntry& entry)>;
+
+class Sequences {
+ public:
+  static constexpr int kScheduleLength = 48;
+  static constexpr int kSkillRows = 4;
+  // The difficulty of sequence `sequenceNumber` (1..48) for skill 1..4.
+  static int scheduledDifficulty(int playerSkill, int sequenceNumber);
+  // fastest + (slowest - fastest) * clamp((toTime - n) / toTime, 0, 1).
+  static double timeMultiplierFor(int sequenceNumber, double fastest, double slowest,
+                                  double sequencesToGetToTime);
+
+  explicit Sequences(App& app);
+  ~Sequences();
+  Sequences(const Sequences&) = delete;
+  Sequences& operator=(const Sequences&) = delete;
+
+  // Builds the buckets from the tuning table's sequenceData, once: later calls do nothing.
+  // A list that does not load is logged and the built-in list is used instead.
+  void init();
+  // Builds the buckets from this list now (replacing any), falling back like init.
+  void loadRecords(const nlohmann::json& list);
+
+  // The creation of the game scene lends its foreground layer (warnings and hazards go there);
+  // detach (its teardown) cancels every pending step of the patterns started meanwhile and
+  // leaves the scheduler idle.
+  void attach(std::shared_ptr<qv::Group> foreground);
+  void detach();
+  // The makers of each kind of hazard and of stars. The scene installs them with its pools;
+  // a kind without a maker is logged and skipped.
+  void setCreator(HazardKind kind, HazardCreator creator);
+  void setPickupCreator(PickupCreator creator);
+
+  // Run start (after currentSequence = 0): every bucket reshuffled, every cursor back to 0.
+  void shuffleSequences();
+  // Advances the cursor of that difficulty, wrapping to 1 after the bucket's last entry.
+  int getIndividualSequence(int difficulty);
+  // Starts the next pattern. Refused ("NOPE", false) while one is active unless forced.
+  bool getSequence(bool force = false);
+  // The continue's step back: currentSequence - 10, at least 1 (never raised).
+  void stepBack();
+
+  int currentSequence = 0;  // patterns started in this run; the scene resets it
+  bool sequenceActive() const { return sequenceActive_; }
+  double timeMultiplier() const { return timeMultiplier_; }
+
+  // What is being played (for the runner's state dump and the pattern report).
+  struct Playing {
+    int difficulty = 0;
+    int record = 0;  // 1-based place in the list, 0 before the first pattern
+    std::string name;
+    bool mirrored = false;
+    std::optional<double> yOverride;
+  };
+  const Playing& playing() const { return playing_; }
+  nlohmann::json state() const;
+
+  // The loaded records, in data order, and the pattern every slot plays instead (toTest).
+  const std::vector<SequenceRecord>& records() const { return records_; }
+  const SequenceRecord* testRecord() const;
+  // Plays only this record (1-based place), as toTest does; 0 restores the buckets' records.
+  void setTestRecord(int recordNumber);
+  int bucketCount() const { return bucketCount_; }
+  std::size_t bucketSize(int difficulty) const;
+
+  // Plays one record now with this mirror flag and vertical override (draws them when
+  // absent). Used by getSequence; public so a single pattern can be tried out.
+  void playRecord(const SequenceRecord& record, std::optional<bool> mirror = {},
+                  std::optional<double> yOverride = {});
+
+  // The copy of a record as it is played: mirrored, moved to the override, sped up. A record
+  // without hazards comes back as authored.
+  static SequenceRecord transformed(const SequenceRecord& record, bool mirrored,
+                                    std::optional<double> yOverride, double timeMultiplier,
+                                    double screenWidth);
+
+ private:
+  struct Bucket {
+    std::vector<int> entries;  // indexes into records_
+    int cursor = 0;
+  };
+  Bucket* bucket(int difficulty);
+  int difficultyFor(int sequenceNumber);
+  void runSteps(const SequenceHazard& hazard, const HazardEntry& entry);
+  void showWarning(const HazardEntry& entry);
+  void after(double ms, std::function<void()> fn);  // on the transition clock, cancelled by detach
+  qv::CallbackTarget workTarget() const;
+
+  App& app_;
+  bool built_ = false;
+  std::vector<SequenceRecord> records_;
+  std::map<int, Bucket> buckets_;  // key: difficulty
+  int bucketCount_ = 0;
+  int testRecord_ = -1;  // index into records_, -1 for none
+  bool sequenceActive_ = false;
+  double timeMultiplier_ = 1;
+  Playing playing_;
+  std::weak_ptr<qv::Group> foreground_;
+  std::shared_ptr<int> stage_;  // the key of the attached creation's pending work
+  std::map<HazardKind, HazardCreator> creators_;
+  PickupCreator pickupCreator_;
+};
+
+}  // namespace quorvel
