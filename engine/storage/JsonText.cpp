@@ -1,14 +1,14 @@
 #include "engine/storage/JsonText.h"
 
+#include "engine/storage/JsonReader.h"
+
 namespace qv {
 
 std::optional<nlohmann::json> JsonText::decode(std::string_view text, std::string* error) {
-  try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
-  }
-  return std::nullopt;
+  std::string why;
+  auto value = JsonReader::parse(text, why);
+  if (!value && error) *error = why;
+  return value;
 }
 
 std::string JsonText::encode(const nlohmann::json& value) {

@@ -1,6 +1,7 @@
 #pragma once
 // JSON encode and decode for the game's files and network answers (nlohmann/json). Decoding
-// never throws: text that is not JSON gives nullopt and a readable reason.
+// goes through JsonReader (bounded in size and nesting) and never throws: text that is not
+// JSON, or is too large or too deep, gives nullopt and a readable reason.
 
 #include <optional>
 #include <string>
