@@ -132,6 +132,8 @@ class Sequences {
   };
   Bucket* bucket(int difficulty);
   int difficultyFor(int sequenceNumber);
+  void play(const SequenceRecord& record, int difficulty, std::optional<bool> mirror,
+            std::optional<double> yOverride);
   void runSteps(const SequenceHazard& hazard, const HazardEntry& entry);
   void showWarning(const HazardEntry& entry);
   void after(double ms, std::function<void()> fn);  // on the transition clock, cancelled by detach
@@ -142,7 +144,8 @@ class Sequences {
   std::vector<SequenceRecord> records_;
   std::map<int, Bucket> buckets_;  // key: difficulty
   int bucketCount_ = 0;
-  int testRecord_ = -1;  // index into records_, -1 for none
+  int testRecord_ = -1;  // index into records_ chosen by setTestRecord, -1 for none
+  int dataTest_ = -1;    // the first record with toTest, -1 for none
   bool sequenceActive_ = false;
   double timeMultiplier_ = 1;
   Playing playing_;
