@@ -113,7 +113,7 @@ void Gameplay::create(qv::Group& view) {
   physics.start();
 
   // 17. The layer stack.
-  layers_.init(view);
+  layers_.init(app_);
 
   // 18. The run number and today's best before this run.
   runNumber_ = static_cast<int>(settings.getNumber("totalPlays"));
