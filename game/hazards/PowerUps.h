@@ -73,7 +73,7 @@ class PowerUps {
 
   // Starts the idle-star and bubble spawners (repeating plain timers).
   void startSpawners();
-  // Cancels the spawners and the pending power-up timers. Safe to repeat.
+  // Cancels the spawners and the pending ends of star man and micro. Safe to repeat.
   void destroy();
 
   // Grants a random power-up (each of the four kinds 1 in 4) to the character in play, which
@@ -98,6 +98,8 @@ class PowerUps {
 
  private:
   bool characterExists() const;
+  // Present, not removed, and not the character in play after its death.
+  bool characterAlive(const std::shared_ptr<qv::DisplayObject>& character) const;
   void collect(const std::shared_ptr<PowerUpBubble>& bubble);
 
   App& app_;
@@ -105,7 +107,8 @@ class PowerUps {
   Pickups& pickups_;
   qv::Timers::Id starSpawner_ = 0;
   qv::Timers::Id bubbleSpawner_ = 0;
-  std::vector<qv::Timers::Id> pending_;  // power-up and rush timers
+  qv::Timers::Id starManOff_ = 0;  // the end of the running star man
+  qv::Timers::Id microOff_ = 0;    // the end of the running micro
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
