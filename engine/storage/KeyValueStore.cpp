@@ -22,6 +22,41 @@ bool KeyValueStore::isValidName(std::string_view name) {
   return true;
 }
 
+bool KeyValueStore::isValidKey(std::string_view key) {
+  // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing
+  // above U+10FFFF.
+  std::size_t i = 0;
+  while (i < key.size()) {
+    const auto b = static_cast<unsigned char>(key[i]);
+    std::size_t extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + extra >= key.size()) return false;  // cut short
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(key[i + k]);
+      const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+      if (c < lo || c > hi) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
 std::unique_ptr<KeyValueStore> KeyValueStore::open(const DocumentsFolder& folder,
                                                    std::string_view name) {
   if (!isValidName(name)) {
@@ -46,6 +81,29 @@ std::filesystem::path KeyValueStore::backupPath() const {
   return bak;
 }
 
+std::filesystem::path KeyValueStore::damagedPathFor(const std::filesystem::path& file) {
+  std::filesystem::path damaged = file;
+  damaged += ".damaged";
+  return damaged;
+}
+
+void KeyValueStore::keepDamaged(const std::filesystem::path& path) const {
+  // Copied, not moved: until the next save the damaged file stays where it was found, so a
+  // launch that ends before saving finds exactly what this one found.
+  const auto damaged = damagedPathFor(path);
+  const auto tmp = AtomicFile::temporaryFor(damaged);
+  std::error_code ec;
+  std::filesystem::copy_file(path, tmp, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(tmp, damaged, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    folder_.log().write("Store " + name_ + ": cannot keep the damaged file " + path.filename().string());
+    return;
+  }
+  AtomicFile::syncFolder(damaged.parent_path());
+  folder_.log().write("Store " + name_ + ": the damaged file is kept as " + damaged.filename().string());
+}
+
 std::optional<StoreContents> KeyValueStore::readFile(const std::filesystem::path& path,
                                                      std::string& error) const {
   auto text = AtomicFile::read(path, error, kMaxFileBytes);
@@ -64,6 +122,7 @@ void KeyValueStore::load() {
       return;
     }
     folder_.log().write("Store " + name_ + ": damaged file (" + error + "), opening the last good save");
+    keepDamaged(file_);
   }
   // A missing main file next to a backup is a save cut short between its two renames.
   if (std::filesystem::exists(backupPath(), ec)) {
@@ -73,6 +132,7 @@ void KeyValueStore::load() {
       return;
     }
     folder_.log().write("Store " + name_ + ": damaged backup (" + backupError + ")");
+    keepDamaged(backupPath());
   }
   if (mainExists) folder_.log().write("Store " + name_ + ": no good save, starting empty");
 }
@@ -95,12 +155,18 @@ std::vector<std::string> KeyValueStore::keys() const {
   return out;
 }
 
-void KeyValueStore::set(std::string_view keyView, MaybeStoreValue value) {
+bool KeyValueStore::refuse(std::string why) {
+  lastError_ = std::move(why);
+  folder_.log().write("Store " + name_ + ": " + lastError_);
+  return false;
+}
+
+bool KeyValueStore::set(std::string_view keyView, MaybeStoreValue value) {
+  if (!isValidKey(keyView)) return refuse("refused a key that is not UTF-8 text");
   std::string key(keyView);
-  if (value && value->isNumber() && !std::isfinite(value->number())) {
-    folder_.log().write("Store " + name_ + ": refused a number that is not finite for " + key);
-    return;
-  }
+  if (value && value->isNumber() && !std::isfinite(value->number()))
+    return refuse("refused a number that is not finite for " + key);
+  lastError_.clear();
   if (value)
     contents_.values.insert_or_assign(key, *value);
   else
@@ -111,6 +177,7 @@ void KeyValueStore::set(std::string_view keyView, MaybeStoreValue value) {
     contents_.checks.erase(key);
     changedUnchecked_.insert(key);
   }
+  return true;
 }
 
 bool KeyValueStore::setIfNew(std::string_view key, StoreValue value) {
@@ -193,11 +260,21 @@ std::vector<std::string> KeyValueStore::verify() {
 
 bool KeyValueStore::save() {
   std::string error;
-  if (!folder_.ensureExists(error)) {
-    folder_.log().write("File error: " + error);
+  auto failed = [&](std::string why) {
+    lastError_ = std::move(why);
+    folder_.log().write("File error: " + lastError_);
     return false;
-  }
+  };
   const std::string text = StoreFile::encode(name_, contents_);
+  // Never write what the next open would refuse: that launch would start empty.
+  if (text.size() > kMaxFileBytes)
+    return failed("store " + name_ + " not saved: it would be " + std::to_string(text.size()) +
+                  " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                  " a store may hold; the previous save is kept");
+  if (!StoreFile::parse(text, error))
+    return failed("store " + name_ + " not saved: it would not read back (" + error +
+                  "); the previous save is kept");
+  if (!folder_.ensureExists(error)) return failed(error);
   std::error_code ec;
   const bool hadGoodFile = fileTrusted_ && std::filesystem::exists(file_, ec);
   if (hadGoodFile) {
@@ -205,11 +282,9 @@ bool KeyValueStore::save() {
     if (std::rename(file_.c_str(), backupPath().c_str()) != 0)
       folder_.log().write("Store " + name_ + ": cannot keep the backup: " + std::strerror(errno));
   }
-  if (!AtomicFile::write(file_, text, error)) {
-    folder_.log().write("File error: " + error);
-    return false;
-  }
+  if (!AtomicFile::write(file_, text, error)) return failed(error);
   fileTrusted_ = true;
+  lastError_.clear();
   if (!hadGoodFile && !std::filesystem::exists(backupPath(), ec)) {
     // The very first save is also the first good backup.
     if (!AtomicFile::write(backupPath(), text, error))

@@ -7,6 +7,9 @@
 // falls back to the last good save. With integrity control on, every saved value carries a
 // check value; verify() names the keys whose values do not match it, and takes those values
 // back from the last good save when it holds a value that does match, else drops them.
+// A file that cannot be read at all is copied to "<file>.damaged" before anything replaces
+// it, so a person can still look at it. The store never writes a file it would not open
+// again: a save over the size limit is refused and the previous save stays.
 
 #include <filesystem>
 #include <memory>
@@ -48,8 +51,13 @@ class KeyValueStore {
   bool has(std::string_view key) const { return get(key).has_value(); }
   std::vector<std::string> keys() const;  // sorted
 
-  // Nothing removes the key. A number that is not finite is refused (logged, no change).
-  void set(std::string_view key, MaybeStoreValue value);
+  // Keys are UTF-8 text: the file is JSON, and a key it cannot hold exactly would fail its
+  // check value at the next launch.
+  static bool isValidKey(std::string_view key);
+
+  // Nothing removes the key. A key that is not valid UTF-8 and a number that is not finite
+  // are refused (logged, lastError() says why, no change); false then.
+  bool set(std::string_view key, MaybeStoreValue value);
   // Sets only when the key holds nothing. True when it set.
   bool setIfNew(std::string_view key, StoreValue value);
   // Sets only when the key holds nothing or a smaller number. True when it set.
@@ -57,9 +65,12 @@ class KeyValueStore {
   // Adds `amount` to the number held (absent counts as 0). A key holding `true` is left alone.
   void increment(std::string_view key, double amount = 1.0);
 
-  // Writes the whole store. False (and "File error: " in the log) when it could not; the
-  // previous save is then still on disk.
+  // Writes the whole store. False (and "File error: " in the log, lastError() saying why)
+  // when it could not, or when the file would be larger than kMaxFileBytes; the previous
+  // save is then still on disk, and the values stay in memory.
   bool save();
+  // Why the last refused set() or failed save() failed; "" after one that succeeded.
+  const std::string& lastError() const { return lastError_; }
   // Removes the store's files and empties it. True when no file is left.
   bool deleteStore();
 
@@ -79,10 +90,15 @@ class KeyValueStore {
   // Where the store lives (for tests and tools).
   const std::filesystem::path& filePath() const { return file_; }
   std::filesystem::path backupPath() const;
+  // Where an unreadable file is kept: "<file>.damaged" beside it.
+  static std::filesystem::path damagedPathFor(const std::filesystem::path& file);
 
  private:
   KeyValueStore(const DocumentsFolder& folder, std::string name, std::filesystem::path file);
   void load();
+  // Copies a file that could not be read to its ".damaged" name (replacing an older copy).
+  void keepDamaged(const std::filesystem::path& path) const;
+  bool refuse(std::string why);
   std::optional<StoreContents> readFile(const std::filesystem::path& path, std::string& error) const;
   void updateCheck(const std::string& key);
   bool checkMatches(const StoreContents& contents, const std::string& key) const;
@@ -96,6 +112,7 @@ class KeyValueStore {
   bool fileTrusted_ = false;
   // Keys the game changed before integrity control was on: checked from when it comes on.
   std::set<std::string> changedUnchecked_;
+  std::string lastError_;
 };
 
 }  // namespace qv

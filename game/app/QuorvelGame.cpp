@@ -148,18 +148,20 @@ std::string QuorvelGame::applySetting(const std::string& key, const std::string&
   if (!app_ || !app_->playerData.ready()) return "the settings store is not open";
   auto& store = app_->playerData.settings();
   if (key.empty()) return "a setting needs a key";
+  qv::MaybeStoreValue stored;
   if (value == "nil" || value == "none") {
-    store.set(key, std::nullopt);
+    stored = std::nullopt;
   } else if (value == "true") {
-    store.set(key, qv::StoreValue::yes());
+    stored = qv::StoreValue::yes();
   } else {
     char* end = nullptr;
     double d = std::strtod(value.c_str(), &end);
     if (end == value.c_str() || *end != '\0' || !std::isfinite(d))
       return "a setting's value is a number, true or nil, not \"" + value + "\"";
-    store.set(key, d);
+    stored = d;
   }
-  return store.save() ? "" : "the settings store could not be saved";
+  if (!store.set(key, stored)) return store.lastError();
+  return store.save() ? "" : "the settings store could not be saved: " + store.lastError();
 }
 
 }  // namespace quorvel

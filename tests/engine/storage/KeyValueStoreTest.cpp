@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/DocumentsFolder.h"
+#include "engine/storage/StoreFile.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace qv {
@@ -309,6 +310,276 @@ TEST_F(KeyValueStoreTest, SaveIntoAnUnwritableFolderFailsAndSaysSo) {
   s->set("score", 1);
   EXPECT_FALSE(s->save());
   EXPECT_TRUE(log.contains("File error: "));
+}
+
+
+TEST_F(KeyValueStoreTest, KeysThatAreNotUtf8AreRefusedWhenSet) {
+  struct Case {
+    const char* what;
+    std::string key;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"ascii", "selectedCharacter", true},
+      {"two-byte letters", "c_\xC3\x84pfel", true},                  // c_Äpfel
+      {"four-byte", "c_\xF0\x9F\x8D\x8E", true},                      // an emoji
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"bytes ff fe", "\xff\xfe", false},
+      {"stray continuation", "a\x80", false},
+      {"overlong slash", "\xC0\xAF", false},
+      {"overlong three-byte", "\xE0\x80\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"cut short", "ok\xE2\x82", false},
+  };
+  {
+    auto s = openChecked();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(KeyValueStore::isValidKey(c.key), c.valid);
+      EXPECT_EQ(s->set(c.key, 5), c.valid);
+      EXPECT_EQ(s->has(c.key), c.valid);
+      EXPECT_EQ(s->lastError().empty(), c.valid) << s->lastError();
+      EXPECT_EQ(s->setIfNew(c.key + "_new", 1), c.valid);
+    }
+    ASSERT_TRUE(s->save());
+  }
+  std::vector<std::string> failed;
+  auto s = openChecked(&failed);
+  EXPECT_TRUE(failed.empty()) << "every key that was taken verifies at the next launch";
+  for (const Case& c : cases)
+    if (c.valid) {
+      EXPECT_EQ(s->getNumber(c.key), 5) << c.what;
+    }
+  EXPECT_TRUE(log.contains("refused a key that is not UTF-8 text"));
+}
+
+TEST_F(KeyValueStoreTest, ASaveIsRefusedPastWhatTheStoreWillReadAndThePreviousSaveStays) {
+  // The file of the store below with a one-byte key, less that byte.
+  std::size_t overhead = 0;
+  {
+    auto s = open("big");
+    s->set("score", 7);
+    s->set("k", 1);
+    ASSERT_TRUE(s->save());
+    overhead = std::filesystem::file_size(s->filePath()) - 1;
+    s->deleteStore();
+  }
+  struct Case {
+    const char* what;
+    std::size_t fileBytes;
+    bool saved;
+  };
+  for (const Case& c : {Case{"exactly the limit", KeyValueStore::kMaxFileBytes, true},
+                        Case{"one byte more", KeyValueStore::kMaxFileBytes + 1, false}}) {
+    SCOPED_TRACE(c.what);
+    const std::string key(c.fileBytes - overhead, 'k');
+    {
+      auto s = open("big");
+      s->set("score", 7);
+      ASSERT_TRUE(s->save());
+      s->set(key, 1);
+      EXPECT_EQ(s->save(), c.saved);
+      EXPECT_EQ(s->lastError().empty(), c.saved) << s->lastError();
+      if (c.saved) {
+        EXPECT_EQ(std::filesystem::file_size(s->filePath()), c.fileBytes);
+      }
+    }
+    auto again = open("big");
+    EXPECT_EQ(again->getNumber("score"), 7);
+    EXPECT_EQ(again->has(key), c.saved);
+    again->deleteStore();
+  }
+  EXPECT_TRUE(log.contains("File error: store big not saved"));
+}
+
+TEST_F(KeyValueStoreTest, ThreeLaunchesOfOneHugeKeyEachNeverLoseTheSmallValues) {
+  for (int launch = 1; launch <= 3; ++launch) {
+    SCOPED_TRACE(launch);
+    auto s = openChecked();
+    EXPECT_EQ(s->getNumber("totalPlays"), launch - 1) << "every earlier launch's count is there";
+    s->increment("totalPlays");
+    s->set(std::string(3000000, static_cast<char>('a' + launch)), 1);
+    // Checked, one such key makes a 6 MB file; a second one would pass the 8 MiB limit.
+    EXPECT_EQ(s->save(), launch == 1);
+    if (launch > 1) {
+      // The game goes on: the small value is kept in a save without the key that did not fit.
+      s->set(std::string(3000000, static_cast<char>('a' + launch)), std::nullopt);
+      EXPECT_TRUE(s->save());
+    }
+  }
+  EXPECT_EQ(openChecked()->getNumber("totalPlays"), 3);
+}
+
+TEST_F(KeyValueStoreTest, WhenBothFilesAreDamagedTheyAreKeptBesideTheFreshStore) {
+  {
+    auto s = openChecked();
+    s->set("score", 1);
+    ASSERT_TRUE(s->save());
+    s->set("score", 2);
+    ASSERT_TRUE(s->save());
+  }
+  auto probe = open();
+  const auto file = probe->filePath(), backup = probe->backupPath();
+  probe.reset();
+  const std::string mainBytes = test::slurp(file).substr(0, 40);
+  const std::string backupBytes = test::slurp(backup) + "garbage";
+  test::spit(file, mainBytes);
+  test::spit(backup, backupBytes);
+
+  {
+    auto s = openChecked();
+    EXPECT_TRUE(s->keys().empty()) << "nothing readable is left: the store starts empty";
+    s->set("score", 5);
+    ASSERT_TRUE(s->save());
+    ASSERT_TRUE(s->save());  // the second save rotates the first into the backup
+  }
+  EXPECT_EQ(test::slurp(KeyValueStore::damagedPathFor(file)), mainBytes);
+  EXPECT_EQ(test::slurp(KeyValueStore::damagedPathFor(backup)), backupBytes);
+  EXPECT_TRUE(log.contains("damaged file is kept as settingsB13.store.damaged"));
+
+  // A later damage replaces the older copy.
+  test::spit(file, "{");
+  test::spit(backup, "[");
+  openChecked();
+  EXPECT_EQ(test::slurp(KeyValueStore::damagedPathFor(file)), "{");
+  EXPECT_EQ(test::slurp(KeyValueStore::damagedPathFor(backup)), "[");
+  EXPECT_FALSE(std::filesystem::exists(AtomicFile::temporaryFor(KeyValueStore::damagedPathFor(file))));
+}
+
+TEST_F(KeyValueStoreTest, ANumberTooLargeForADoubleInTheFileCostsOnlyThatEntry) {
+  {
+    auto s = openChecked();
+    s->set("score", 120);
+    s->set("totalPlays", 3);
+    ASSERT_TRUE(s->save());
+  }
+  auto file = open()->filePath();
+  std::string text = test::slurp(file);
+  auto at = text.find("\"score\":120");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 11, "\"score\":1e400");
+  test::spit(file, text);
+  std::filesystem::remove(open()->backupPath());
+
+  std::vector<std::string> failed;
+  auto s = openChecked(&failed);
+  EXPECT_EQ(failed, std::vector<std::string>{"score"});
+  EXPECT_FALSE(s->has("score"));
+  EXPECT_EQ(s->getNumber("totalPlays"), 3) << "the rest of the file still opens";
+}
+
+// What follows a recovery: the next saves, and the backup they keep.
+struct AfterRecoveryCase {
+  const char* name;
+  // Damages the files of a store whose last two saves held score 1, then score 2.
+  void (*damage)(const std::filesystem::path& file, const std::filesystem::path& backup);
+  double opensWith;    // the score the next launch reads (-1: absent)
+  // What the backup holds after two more saves, the second of score 3 (-1: absent): the
+  // first save after the recovery, never the damaged or tampered file.
+  double backupAfter;
+};
+
+void replaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to) {
+  std::string text = test::slurp(file);
+  auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, from.size(), to);
+  test::spit(file, text);
+}
+
+class AfterRecoveryTest : public KeyValueStoreTest,
+                          public testing::WithParamInterface<AfterRecoveryCase> {};
+
+double scoreIn(const std::filesystem::path& file) {
+  std::string error;
+  auto text = AtomicFile::read(file, error);
+  if (!text) return -1;
+  auto c = StoreFile::parse(*text, error);
+  if (!c || !c->values.count("score")) return -1;
+  return c->values.at("score").number();
+}
+
+TEST_P(AfterRecoveryTest, TheNextSavesKeepOnlyTrustedValues) {
+  {
+    auto s = openChecked();
+    s->set("score", 1);
+    ASSERT_TRUE(s->save());
+    s->set("score", 2);
+    ASSERT_TRUE(s->save());
+  }
+  auto probe = open();
+  const auto file = probe->filePath(), backup = probe->backupPath();
+  probe.reset();
+  GetParam().damage(file, backup);
+
+  auto s = openChecked();
+  EXPECT_EQ(s->getNumber("score", -1), GetParam().opensWith);
+  EXPECT_TRUE(s->verify().empty()) << "what the store holds after mending verifies";
+  s->set("totalPlays", 1);
+  ASSERT_TRUE(s->save());
+  s->set("score", 3);
+  ASSERT_TRUE(s->save());
+  EXPECT_EQ(scoreIn(backup), GetParam().backupAfter);
+  EXPECT_EQ(openChecked()->getNumber("score"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, AfterRecoveryTest,
+    testing::Values(
+        AfterRecoveryCase{"MainTruncated",
+                          [](const auto& file, const auto&) {
+                            test::spit(file, test::slurp(file).substr(0, 20));
+                          },
+                          1, 1},
+        AfterRecoveryCase{"MainTampered",
+                          [](const auto& file, const auto&) { replaceIn(file, "\"score\":2", "\"score\":99"); },
+                          1, 1},
+        // The backup's value is checked too before it is taken back.
+        AfterRecoveryCase{"BothTampered",
+                          [](const auto& file, const auto& backup) {
+                            replaceIn(file, "\"score\":2", "\"score\":99");
+                            replaceIn(backup, "\"score\":1", "\"score\":99");
+                          },
+                          -1, -1},
+        AfterRecoveryCase{"MainTamperedBackupGone",
+                          [](const auto& file, const auto& backup) {
+                            replaceIn(file, "\"score\":2", "\"score\":99");
+                            std::filesystem::remove(backup);
+                          },
+                          -1, -1},
+        AfterRecoveryCase{"MainGone",
+                          [](const auto& file, const auto&) { std::filesystem::remove(file); }, 1, 1}),
+    [](const testing::TestParamInfo<AfterRecoveryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileOfACutSaveNeverLeaksIntoTheNextSave) {
+  for (std::size_t leftover : {std::size_t{5}, std::size_t{100000}}) {
+    SCOPED_TRACE(leftover);
+    {
+      auto s = openChecked();
+      s->set("score", 42);
+      ASSERT_TRUE(s->save());
+    }
+    auto file = open()->filePath();
+    // A save cut while writing: a temporary file shorter or longer than the next save.
+    test::spit(AtomicFile::temporaryFor(file), std::string(leftover, '}'));
+    test::spit(AtomicFile::temporaryFor(open()->backupPath()), std::string(leftover, ']'));
+    {
+      auto s = openChecked();
+      EXPECT_EQ(s->getNumber("score"), 42);
+      s->set("score", 43);
+      ASSERT_TRUE(s->save());
+      s->set("score", 44);
+      ASSERT_TRUE(s->save());
+    }
+    std::string error;
+    ASSERT_TRUE(StoreFile::parse(test::slurp(file), error)) << error;
+    std::vector<std::string> failed;
+    EXPECT_EQ(openChecked(&failed)->getNumber("score"), 44);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_FALSE(std::filesystem::exists(AtomicFile::temporaryFor(file)));
+    open()->deleteStore();
+  }
 }
 
 }  // namespace

@@ -164,15 +164,16 @@ TEST(StoreFile, RefusesWhatIsNotAStoreFile) {
   }
 }
 
-TEST(StoreFile, OutOfRangeNumbersNeverBecomeInfiniteValues) {
-  std::string error;
-  auto c = StoreFile::parse(R"({"format":1,"values":{"a":1e999,"b":2}})", error);
-  // Either the whole file is refused (the parser's choice) or the entry is left out.
-  if (c) {
+TEST(StoreFile, ANumberTooLargeForADoubleLeavesOutOnlyItsEntry) {
+  for (const char* text : {R"({"format":1,"values":{"a":1e999,"b":2}})",
+                           R"({"format":1,"values":{"a":-1e400,"b":2},"checks":{"a":"00"}})"}) {
+    SCOPED_TRACE(text);
+    std::string error;
+    auto c = StoreFile::parse(text, error);
+    ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->values.count("a"), 0u);
-    EXPECT_EQ(c->values.count("b"), 1u);
-  } else {
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(c->values.at("b"), StoreValue(2));
+    EXPECT_EQ(c->rejectedKeys, std::vector<std::string>{"a"});
   }
 }
 
