@@ -15,6 +15,7 @@ class Group;
 namespace quorvel {
 
 struct App;
+class Gameplay;
 
 struct DebrisRecipe {
   int dots = 20;
@@ -36,6 +37,9 @@ void burst(App& app, qv::Group& layer, qv::Vec2 at, const DebrisRecipe& recipe);
 // A white rectangle of _W x 1.3 by _H x 1.3 at opacity 0.5 over `top` for 100 ms, when the
 // flashes switch is on.
 void flash(App& app, qv::Group& top);
+
+// The jolt of an explosion, through the scene's hit effects.
+void shake(App& app, Gameplay& scene);
 
 }  // namespace debris
 }  // namespace quorvel

@@ -16,7 +16,8 @@ class Hazard {
   // A launcher fires its rocket towards angleDegrees (0 right, 90 down); others ignore it.
   virtual void fire(double angleDegrees) { (void)angleDegrees; }
   // A launched bomb or a flying rocket bursts. The character's contact handler calls it on
-  // the other body when that body's `explode` flag is set; it runs at most once.
+  // the other body when that body's `explode` flag is set; it runs at most once. (Inside a
+  // class that is both, the flag is spelled ContactFlags::explode.)
   virtual void explode() {}
 
   // What the runner's state dump shows: the kind ("blade", "launcher", "rocket", "rag",

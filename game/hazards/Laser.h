@@ -10,6 +10,7 @@
 // emitter's axis every frame.
 
 #include <memory>
+#include <string>
 
 #include "engine/core/FrameListeners.h"
 #include "engine/core/Timers.h"
@@ -21,6 +22,7 @@
 
 namespace qv {
 class LineShape;
+class Sound;
 class Sprite;
 }  // namespace qv
 
@@ -84,7 +86,13 @@ class Laser : public qv::Group, public ContactFlags, public Hazard {
   void drawBeam();
   void parkSensor();
   void hideGlows();
-  void stopSound(int& channel);
+  // A sound this laser started, stopped only while its channel still plays it.
+  struct OwnedSound {
+    int channel = 0;
+    std::weak_ptr<qv::Sound> sound;
+  };
+  OwnedSound play(const std::string& name, bool loop);
+  void stopSound(OwnedSound& owned);
 
   App& app_;
   Gameplay& scene_;
@@ -94,7 +102,7 @@ class Laser : public qv::Group, public ContactFlags, public Hazard {
   std::shared_ptr<qv::DisplayObject> pieces_[kBeamPieces];
   std::shared_ptr<LaserBeam> sensor_;
   Beam beam_ = Beam::Idle;
-  int chargeSound_ = 0, beamSound_ = 0;
+  OwnedSound chargeSound_, beamSound_;
   qv::Timers::Id chargeTimer_ = 0;
   qv::FrameListeners::Id frame_ = 0;
 };

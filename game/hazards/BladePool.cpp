@@ -1,0 +1,50 @@
+#include "game/hazards/BladePool.h"
+
+#include <algorithm>
+
+#include "game/app/App.h"
+#include "game/hazards/Blade.h"
+
+namespace quorvel {
+
+BladePool::BladePool(App& app, Gameplay& scene) : app_(app), scene_(scene) {}
+
+BladePool::~BladePool() { destroy(); }
+
+void BladePool::init() {
+  destroy();
+  blades_.reserve(kInitialBlades * 2);
+  for (int i = 0; i < kInitialBlades; ++i) blades_.push_back(create());
+}
+
+void BladePool::destroy() {
+  // Taken out first: a blade's destroy never walks a list that is being emptied.
+  auto blades = std::move(blades_);
+  blades_.clear();
+  for (auto& b : blades) b->destroy();
+}
+
+std::shared_ptr<Blade> BladePool::create() {
+  return std::make_shared<Blade>(app_, scene_, *this);
+}
+
+std::shared_ptr<Blade> BladePool::getBlade() {
+  // A blade destroyed on its own (its layer went) is never handed out again.
+  std::erase_if(blades_, [](const std::shared_ptr<Blade>& b) { return b->isRemoved() && !b->isActive; });
+  for (auto& b : blades_) {
+    if (!b->isActive) {
+      b->partner.reset();
+      return b;
+    }
+  }
+  app_.print("created new blade");
+  blades_.push_back(create());
+  return blades_.back();
+}
+
+int BladePool::activeCount() const {
+  return static_cast<int>(std::count_if(blades_.begin(), blades_.end(),
+                                        [](const std::shared_ptr<Blade>& b) { return b->isActive; }));
+}
+
+}  // namespace quorvel
