@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/display/Snapshot.h"
 #include "game/app/App.h"
 #include "game/gameplay/Camera.h"
@@ -150,6 +152,21 @@ void Layers::createGameOverGroup() {
     moveGroup->insert(index, gameOverSnapshot);
   }
   invalidateGameOver = true;
+}
+
+nlohmann::json Layers::state() const {
+  nlohmann::json s;
+  s["built"] = built();
+  if (!built()) return s;
+  s["camera"] = {{"rotation", camera->rotation()}, {"scale", camera->xScale()},
+                 {"followX", moveGroup->x()}, {"followY", moveGroup->y()}};
+  s["shake"] = {{"x", shakeGroup->x()}, {"y", shakeGroup->y()},
+                {"frameShake", effects_->frameShakeOn()}};
+  s["splodges"] = splodges ? splodges->numChildren() : 0;
+  s["splodges3"] = splodges3 ? splodges3->numChildren() : 0;
+  s["gameOver"] = gameOverSnapshot != nullptr;
+  s["invalidateGameOver"] = invalidateGameOver;
+  return s;
 }
 
 void Layers::destroy() {

@@ -35,6 +35,8 @@
 
 #include <memory>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/FrameListeners.h"
 #include "engine/display/Group.h"
 
@@ -88,6 +90,9 @@ struct Layers {
   // The splat layers redraw their pictures until this game time (ms): a splat that starts
   // animating calls it with its end.
   void splatsAnimateUntil(double nowMs);
+
+  // The runner's view: camera pose, shake offset, splat counts, the game-over layer.
+  nlohmann::json state() const;
 
   // The creation's hit effects and camera motion. Valid for the Layers' whole life; inert
   // before init and after destroy.

@@ -1,5 +1,7 @@
 #include "game/hazards/Flies.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/display/Sprite.h"
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
@@ -186,6 +188,13 @@ int FlyModule::awakeCount() const {
   int n = 0;
   for (const auto& fly : pool) n += fly->isActive ? 1 : 0;
   return n;
+}
+
+nlohmann::json FlyModule::state() const {
+  nlohmann::json awake = nlohmann::json::array();
+  for (const auto& fly : pool)
+    if (fly->isActive) awake.push_back({{"x", fly->x()}, {"y", fly->y()}});
+  return {{"pool", pool.size()}, {"awake", awakeCount()}, {"flies", awake}};
 }
 
 void FlyModule::destroy() {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/FrameListeners.h"
 #include "engine/core/Timers.h"
 #include "engine/display/Group.h"
@@ -112,6 +114,8 @@ class FlyModule {
 
   std::vector<std::shared_ptr<Fly>> pool;
   int awakeCount() const;
+  // The runner's view: how many are awake, and where.
+  nlohmann::json state() const;
 
   // Which contacts squash a fly. The default reads the blade's own flags (isBlade, isOn);
   // tests may swap it before create().
