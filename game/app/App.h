@@ -20,6 +20,7 @@
 #include "engine/storage/DocumentsFolder.h"
 #include "game/app/Env.h"
 #include "game/characters/Objects.h"
+#include "game/hazards/Sequences.h"
 #include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Languages.h"
 #include "game/presentation/Bzzt.h"
@@ -82,6 +83,8 @@ struct App {
   Sounds sounds;
   Voices voices;
   Bzzt bzzt;
+  // The sequence scheduler: its buckets and run position survive scene reloads.
+  Sequences sequences{*this};
 
   // The character in play: null before the first placement and after teardown; dead from its
   // death until the next placement.
