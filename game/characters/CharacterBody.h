@@ -70,13 +70,14 @@ struct CharacterOptions {
   // weakly. Without layers a playable body gets no skim zone and no effects.
   const Layers* layers = nullptr;
   // One frame of the screen tremor (shake the frame at a burn). Optional.
-  std::function<void()> frameShake;
+  std::function<void()> frameShake{};
   // One sparkle near a point of the playfield (the star-man trail). Optional: without it the
   // body emits its own sparkle sprite into the background layer.
-  std::function<void(qv::Vec2)> sparkle;
-  // The active blades. Optional: without it the body looks through the background, gameplay
-  // and foreground layers for visible objects whose ContactFlags say isBlade.
-  BladeFinder findBlades;
+  std::function<void(qv::Vec2)> sparkle{};
+  // The active blades, positions in the playfield's space (the gameplay layer's). Optional:
+  // without it the body looks through the background, gameplay and foreground layers for
+  // visible objects whose ContactFlags say isBlade and whose Hazard protocol says isAwake.
+  BladeFinder findBlades{};
 };
 
 class CharacterBody : public qv::Group {
@@ -191,6 +192,7 @@ class CharacterBody : public qv::Group {
   void easeFace();
   void moveSkimmer();
   std::vector<qv::Vec2> activeBlades() const;
+  qv::Vec2 toPlayfield(qv::Vec2 contentPoint) const;
   void setMouth(int frame);
   std::shared_ptr<qv::Group> layer(int which) const;
   void emitSparkle(qv::Vec2 at);
@@ -202,7 +204,7 @@ class CharacterBody : public qv::Group {
   bool destroyed_ = false;
   CharacterOptions hooks_;  // layers pointer cleared; layers held below
   std::weak_ptr<qv::Group> background_, foreground_, gameplay_, gui_;
-  Outlines bodyOutline_, microOutline_;
+  std::vector<qv::ShapeDef> bodyOutline_, microOutline_;  // this sprite's, scaled
 
   std::shared_ptr<qv::Group> inner_, faceRoot_, faceOffsetGroup_, faceScaleGroup_, browGroup_;
   std::shared_ptr<CharacterEye> leftEye_, rightEye_;
