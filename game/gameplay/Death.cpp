@@ -1,0 +1,322 @@
+#include "game/gameplay/Death.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/display/Display.h"
+#include "engine/display/Group.h"
+#include "engine/display/RectShape.h"
+#include "engine/display/Text.h"
+#include "engine/services/Analytics.h"
+#include "game/app/App.h"
+#include "game/characters/CharacterBody.h"
+#include "game/characters/DeathScoreSign.h"
+#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/HitEffects.h"
+#include "game/gameplay/LaunchControl.h"
+#include "game/presentation/Helpers.h"
+#include "game/screens/Button.h"
+
+namespace quorvel {
+
+Death::Death(App& app, Gameplay& scene) : app_(app), scene_(scene) {}
+
+Death::~Death() { destroy(); }
+
+void Death::destroy() {
+  alive_ = std::make_shared<bool>(true);  // pending work of this creation finds it gone
+  if (deadCopy_) deadCopy_->destroy();
+  deadCopy_.reset();
+  if (continuePanel_) continuePanel_->removeSelf();
+  continuePanel_.reset();
+  if (captureGroup_) captureGroup_->removeSelf();
+  captureGroup_.reset();
+  tremor_ = false;
+}
+
+void Death::after(double ms, std::function<void()> fn) {
+  std::weak_ptr<bool> alive = alive_;
+  app_.engine.timers().after(ms, [alive, fn = std::move(fn)] {
+    if (alive.lock()) fn();
+  });
+}
+
+void Death::analytics(const std::string& action, const std::string& label, double value) {
+  if (qv::Analytics* a = app_.services().analytics.get()) a->logEvent("userAction", action, label, value);
+}
+
+// --- harmful contacts ---
+
+void Death::musicStop() {
+  if (musicStoppable_) {
+    musicStoppable_ = false;
+    app_.engine.audio().pause(Sounds::kMusicChannel);
+  }
+  app_.sounds.play("musicStop0" + std::to_string(app_.engine.random().between(1, 6)));
+}
+
+void Death::deathBonus() {
+  GameVars& vars = app_.gameVars;
+  const double now = app_.engine.clock().nowMs();
+  if (vars.deathPoints >= kMaxDeathPoints || now - lastBonusMs_ <= kBonusGapMs) return;
+  ++bonusCounter_;
+  // The very first harmful contact of a creation earns nothing.
+  if (bonusCounter_ > 1) {
+    const CharacterBody* c = scene_.character();
+    DeathScoreOptions o;
+    o.score = kBonusPoints;
+    o.x = app_.env.C.x;
+    o.y = c ? c->y() : app_.env.C.y;
+    auto sign = DeathScoreSign::create(app_, o, scene_.layers().gui.get());
+    vars.deathPoints += kBonusPoints;
+    vars.score += kBonusPoints;
+    std::weak_ptr<qv::DisplayObject> weak = sign;
+    if (LaunchControl* lc = scene_.launchControl()) {
+      lc->hitStop(kBonusHitStopMs, [weak] {
+        if (auto s = weak.lock()) s->removeSelf();
+      });
+    } else if (sign) {
+      sign->removeSelf();
+    }
+  }
+  lastBonusMs_ = now;
+}
+
+void Death::takeSnapshot(double delayMs) {
+  after(delayMs, [this] {
+    if (snapshotTaken_) return;
+    snapshotTaken_ = true;
+    auto image = app_.engine.display().captureScreen();
+    if (!image) return;
+    const Env& env = app_.env;
+    const qv::Rect box = image->localBounds();
+    const double w = box.w / 4 - 15, h = box.h / 4 - 15;
+    auto group = std::make_shared<qv::Group>();
+    group->name = "captureGroup";
+    group->setPosition(env.C.x, env.C.y);
+    auto frame = qv::newRect(w + 4, h + 4);
+    frame->setTint(app_.colorSchemes.get("text"));
+    auto white = qv::newRect(w, h);
+    white->setTint(1.f, 1.f, 1.f, 1.f);
+    image->setScale(0.5);
+    group->insert(frame);
+    group->insert(white);
+    group->insert(image);
+    group->setVisible(false);
+    if (captureGroup_) captureGroup_->removeSelf();
+    captureGroup_ = group;
+    scene_.layers().gui->insert(group);
+  });
+}
+
+void Death::musicReturn() {
+  if (!musicToReturn_) return;
+  musicToReturn_ = false;
+  app_.engine.audio().fadeTo(Sounds::kMusicChannel, kMusicReturnFadeMs, 1.0);
+  app_.sounds.resumeMusic();
+}
+
+void Death::frameUpdate() {
+  if (tremor_) scene_.layers().effects().frameShake();
+}
+
+// --- the death ---
+
+void Death::killObject() {
+  CharacterBody* c = scene_.character();
+  if (!c) return;
+  std::shared_ptr<CharacterBody> body = std::static_pointer_cast<CharacterBody>(c->shared_from_this());
+  qv::Random& random = app_.engine.random();
+  HitEffects& fx = scene_.layers().effects();
+
+  // 1. The back key does nothing until a panel installs its own.
+  app_.env.backButtonFunction = nullptr;
+  const qv::Vec2 at = body->position();
+  // 2.
+  deathSequence(at, body->rotation(), body->burned);
+  // 3. Forty lower splats: two every 10 ms, twenty times.
+  std::weak_ptr<bool> alive = alive_;
+  app_.engine.timers().after(10, [this, alive] {
+    if (!alive.lock()) return;
+    scene_.layers().effects().juiceSplat(std::nullopt, 1.0, false);
+    scene_.layers().effects().juiceSplat(std::nullopt, 1.0, false);
+  }, kSplatRounds);
+  // 4. The body goes; the dead copy has taken its place.
+  body->dead();
+  fx.particleBurst(at);
+  body->destroy();
+  scene_.characterDied();
+  // 5.
+  app_.sounds.play("shred0" + std::to_string(random.between(1, 2)));
+  fx.shake();
+}
+
+void Death::deathSequence(qv::Vec2 at, double rotation, bool burned) {
+  GameVars& vars = app_.gameVars;
+  qv::Random& random = app_.engine.random();
+  const Env& env = app_.env;
+  auto& settings = app_.playerData.settings();
+
+  // 1.
+  settings.increment("totalMulps");
+  analytics("Total Deaths", "Deaths", settings.getNumber("totalMulps"));
+  analytics("Player skill", "Skill level", vars.playerSkill);
+  // 2.
+  tremor_ = true;
+  // 3. The lifeless copy drops into the mulper.
+  CharacterOptions o;
+  o.corpse = true;
+  o.layers = &scene_.layers();
+  if (deadCopy_) deadCopy_->destroy();
+  deadCopy_ = CharacterBody::createObject(app_, scene_.characterName(), o);
+  deadCopy_->name = "deadCopy";
+  if (burned && deadCopy_->body)
+    deadCopy_->body->setTint(CharacterBody::kCharredR, CharacterBody::kCharredG, CharacterBody::kCharredB);
+  deadCopy_->setPosition(at.x, at.y);
+  deadCopy_->setRotation(rotation);
+  scene_.layers().gameplay->insert(deadCopy_);
+  std::weak_ptr<CharacterBody> copy = deadCopy_;
+  auto& tr = app_.engine.transitions();
+  tr.to(deadCopy_, {.x = env.C.x, .y = env.H - 50, .rotation = static_cast<double>(random.between(-30, 30))},
+        {.timeMs = 50, .onComplete = [this, copy] {
+           auto c = copy.lock();
+           if (!c || c->isRemoved()) return;
+           app_.engine.transitions().to(c, {.y = app_.env.H + 100},
+                                        {.timeMs = 2000, .easing = qv::Easing::InExpo, .onComplete = [copy] {
+                                           if (auto d = copy.lock()) d->destroy();
+                                         }});
+         }});
+  // 4. The sequence chain stops.
+  vars.gameActive = false;
+  // 5-6.
+  continueEligible_ = eligibleForContinue();
+  if (continueEligible_ && continuesShown_ == 0) {
+    after(kContinuePanelMs, [this] {
+      tremor_ = false;
+      showContinuePanel();
+    });
+  } else {
+    after(kGameOverMs, [this] { gameOverStep(); });
+  }
+  // 7. The remains lose their face and their eyes.
+  after(kFliesMs, [this, copy] {
+    auto c = copy.lock();
+    if (!c || c->isRemoved() || c->destroyed()) return;
+    // (Five flies come for the remains here.)
+    tremor_ = false;
+    c->hideFace();
+    scene_.layers().effects().eyePop({c->x(), c->y() - 90}, -1);
+    scene_.layers().effects().eyePop({c->x(), c->y() - 90}, 1);
+  });
+  // 8. Juice keeps bursting from the remains as they fall.
+  std::weak_ptr<bool> alive = alive_;
+  app_.engine.timers().after(kCopyBurstEveryMs, [this, alive, copy] {
+    auto c = copy.lock();
+    if (!alive.lock() || !c || c->isRemoved() || c->destroyed()) return;
+    scene_.layers().effects().particleBurst(c->position());
+  }, kCopyBursts);
+}
+
+bool Death::eligibleForContinue() const {
+  const GameSettings& gs = app_.gameSettings;
+  const double score = static_cast<double>(app_.gameVars.score);
+  const double best = clamp(static_cast<double>(scene_.dailyHighScore()), 0, gs.number("continueScoreMax"));
+  return scene_.runNumber() > 2 && score >= gs.number("canShowExtraLifeAt") &&
+         score >= best * gs.number("extraLifeHighScoreAmount");
+}
+
+// --- the continue ---
+
+void Death::showContinuePanel() {
+  const Env& env = app_.env;
+  ++continuesShown_;
+  scene_.setState(RunState::ContinueOffered);
+  auto panel = std::make_shared<qv::Group>();
+  panel->name = "continue";
+  // Swallows every touch, so nothing under the panel reacts.
+  auto blocker = qv::newRect(env.W, env.H2);
+  blocker->setPosition(env.C.x, env.C.y);
+  blocker->setVisible(false);
+  blocker->hitTestable = true;
+  blocker->setTouchHandler([](qv::TouchEvent&) { return true; });
+  panel->insert(blocker);
+  analytics("Offered continue", "Score", static_cast<double>(app_.gameVars.score));
+
+  auto box = app_.spriteManager.getSprite("textContainer");
+  box->setPosition(env.C.x, env.C.y);
+  panel->insert(box);
+  qv::TextOptions t;
+  t.text = app_.languages.get("KEEP GOING?");
+  t.font = env.font.bold;
+  t.fontSize = 24;
+  auto text = qv::newText(std::move(t), app_.engine.display().fontsPtr());
+  text->setTint(app_.colorSchemes.get("text"));
+  text->setPosition(env.C.x, env.C.y);
+  panel->insert(text);
+
+  std::weak_ptr<bool> alive = alive_;
+  ButtonOptions yesOptions;
+  yesOptions.frameUp = "buttonYesUp";
+  yesOptions.frameDown = "buttonYesDown";
+  yesOptions.onRelease = [this, alive] {
+    if (!alive.lock()) return;
+    analytics("Continued", "Score", static_cast<double>(app_.gameVars.score));
+    removeContinuePanel();
+    grantContinue();
+  };
+  auto yes = Button::create(app_, std::move(yesOptions));
+  yes->name = "buttonYes";
+  yes->setPosition(env.C.x + kPanelButtonOffset, env.C.y + kPanelButtonDrop);
+  panel->insert(yes);
+  ButtonOptions noOptions;
+  noOptions.frameUp = "buttonNoUp";
+  noOptions.frameDown = "buttonNoDown";
+  noOptions.onRelease = [this, alive] {
+    if (!alive.lock()) return;
+    analytics("Cancelled continue", "Score", static_cast<double>(app_.gameVars.score));
+    gameOverStep();
+    removeContinuePanel();
+  };
+  auto no = Button::create(app_, std::move(noOptions));
+  no->name = "buttonNo";
+  no->setPosition(env.C.x - kPanelButtonOffset, env.C.y + kPanelButtonDrop);
+  panel->insert(no);
+
+  scene_.layers().gui->insert(panel);
+  continuePanel_ = panel;
+  app_.screenOpened("continue", panel);
+}
+
+void Death::removeContinuePanel() {
+  // Removed after the button's own release work has finished with it.
+  auto panel = continuePanel_;
+  continuePanel_.reset();
+  if (panel) after(0, [panel] { panel->removeSelf(); });
+}
+
+void Death::grantContinue() {
+  // 1. The snapshot may be taken again in the new life.
+  if (captureGroup_) captureGroup_->removeSelf();
+  captureGroup_.reset();
+  snapshotTaken_ = false;
+  // 2. (The sequence scheduler steps back ten patterns here.)
+  // 3.
+  app_.sounds.canPlayVocals = true;
+  musicStoppable_ = true;
+  musicToReturn_ = true;
+  // 4.
+  after(kContinuePlaceMs, [this] { scene_.placeContinued(); });
+  // 5.
+  scene_.layers().clearSplodges();
+}
+
+void Death::gameOverStep() {
+  scene_.setState(RunState::GameOver);
+  // 1. (The score display hides here.)
+  // 2.
+  app_.objects.checkUnlocks("firstDeath");
+  if (app_.gameVars.score >= 10) app_.objects.checkUnlocks("score10");
+  // 3. (The game-over panel opens here; its done callback enters "reload".) Until it does,
+  // the run goes straight to the next one.
+  scene_.enterReloadScene();
+}
+
+}  // namespace quorvel
