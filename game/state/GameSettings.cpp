@@ -1,5 +1,7 @@
 #include "game/state/GameSettings.h"
 
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/JsonReader.h"
 #include "game/app/App.h"
 #include "game/state/SettingsCipher.h"
 #include "game/state/TuningTable.h"
@@ -53,29 +55,34 @@ void GameSettings::init() {
   checkOnlineFile();
 }
 
-bool GameSettings::useData(const Json& ciphered) {
-  if (!ciphered.is_object()) return false;
-  auto plain = decipherNames(ciphered, config_.cipherKey);
-  if (!plain) {
-    print("Settings rejected: a member name is not readable");
-    return false;
-  }
-  return usePlainData(*plain);
+bool GameSettings::reject(const std::string& source, const std::string& why) const {
+  print("Settings rejected: " + source + ": " + why);
+  return false;
 }
 
-bool GameSettings::usePlainData(const Json& plain) {
-  if (!plain.is_object()) return false;
+bool GameSettings::useData(const Json& ciphered, const std::string& source) {
+  if (!ciphered.is_object()) return reject(source, "the file is not one record of values");
+  auto plain = decipherNames(ciphered, config_.cipherKey);
+  if (!plain) return reject(source, "a member name is not readable");
+  if (!plain->contains("settingsVersion") && ciphered.contains("settingsVersion"))
+    return reject(source, "its member names are not enciphered");
+  return usePlainData(*plain, source);
+}
+
+bool GameSettings::usePlainData(const Json& plain, const std::string& source) {
+  if (!plain.is_object()) return reject(source, "the file is not one record of values");
   auto version = plain.find("settingsVersion");
-  if (version == plain.end() || !version->is_number()) return false;
-  if (version->get<double>() <= number("settingsVersion")) return false;
+  if (version == plain.end()) return reject(source, "it has no settingsVersion");
+  if (!version->is_number()) return reject(source, "its settingsVersion is not a number");
+  if (version->get<double>() <= number("settingsVersion"))
+    return reject(source, "version " + version->dump() + " is not higher than " +
+                              value("settingsVersion").dump());
   // A set is all or nothing: one broken value refuses the whole set.
   for (auto it = plain.begin(); it != plain.end(); ++it) {
     auto current = table_.find(it.key());
     if (current != table_.end() && *current == it.value()) continue;  // changes nothing
-    if (auto why = checkTuningValue(it.key(), it.value())) {
-      print("Settings rejected: " + it.key() + " " + *why);
-      return false;
-    }
+    if (auto why = checkTuningValue(it.key(), it.value()))
+      return reject(source, it.key() + " " + *why);
   }
   for (auto it = plain.begin(); it != plain.end(); ++it) table_[it.key()] = it.value();
   return true;
@@ -105,15 +112,23 @@ qv::Vec2 GameSettings::grav() const {
 }
 
 void GameSettings::readFile() {
+  const std::string source = std::string("stored ") + kSettingsFileName;
+  if (!app_.documents.exists(kSettingsFileName)) return;  // no stored file: the defaults stay
+  auto path = app_.documents.pathFor(kSettingsFileName);
   std::string error;
-  auto text = app_.documents.readText(kSettingsFileName, error);
-  if (!text) return;  // no stored file: the defaults stay
-  Json data = Json::parse(lastLine(*text), nullptr, false);
-  if (data.is_discarded()) {
-    print("Settings rejected: the stored file is not JSON");
+  auto text = path ? qv::AtomicFile::read(*path, error, qv::JsonLimits::kDefaultMaxBytes)
+                   : std::nullopt;
+  if (!text) {
+    reject(source, error);
     return;
   }
-  useData(data);
+  // Like any corrupt copy: the values in force stay.
+  auto data = qv::JsonReader::parse(lastLine(*text), error);
+  if (!data) {
+    reject(source, error);
+    return;
+  }
+  useData(*data, source);
 }
 
 void GameSettings::checkOnlineFile() {
@@ -123,11 +138,13 @@ void GameSettings::checkOnlineFile() {
       print("Network error: " + r.error);
       return;
     }
-    Json answer = Json::parse(r.body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_array() || answer.empty() || !answer[0].is_number()) {
+    std::string error;
+    auto parsed = qv::JsonReader::parse(r.body, error);
+    if (!parsed || !parsed->is_array() || parsed->empty() || !(*parsed)[0].is_number()) {
       print("couldn't get version number");
       return;
     }
+    const Json& answer = *parsed;
     double online = answer[0].get<double>();
     if (online > number("settingsVersion")) {
       print("loading online version");
@@ -145,9 +162,14 @@ void GameSettings::loadFile() {
       print("Network error: " + r.error);
       return;
     }
-    Json data = Json::parse(r.body, nullptr, false);
-    if (data.is_discarded()) return;  // not applied, not stored
-    if (useData(data)) saveFile();
+    const std::string source = std::string("downloaded ") + kSettingsFileName;
+    std::string error;
+    auto data = qv::JsonReader::parse(r.body, error);
+    if (!data) {
+      reject(source, r.body.empty() ? "the answer is empty" : error);  // not applied, not stored
+      return;
+    }
+    if (useData(*data, source)) saveFile();
   });
 }
 

@@ -2,7 +2,9 @@
 // The tuning table `gameSettings`: every value that shapes the feel and difficulty, with its
 // default, the stored copy "settings.json" in the documents folder and a newer set fetched from
 // our server. A set is applied only when its settingsVersion is higher than the one in force,
-// and only when every known value in it has the right type and sane bounds.
+// and only when every known value in it has the right type and sane bounds. Both files are
+// read through the bounded JSON reader: one too large or nested too deep is treated like a
+// corrupt one (the values in force stay).
 
 #include <cstdint>
 #include <functional>
@@ -48,10 +50,11 @@ class GameSettings {
   // Writes every value, names enciphered, as one line to the stored file.
   void saveFile();
 
-  // Applies a set whose member names are enciphered. True when applied.
-  bool useData(const Json& ciphered);
+  // Applies a set whose member names are enciphered. True when applied; otherwise one log
+  // line "Settings rejected: SOURCE: why" (source names the file, "stored settings.json").
+  bool useData(const Json& ciphered, const std::string& source = "settings");
   // The same for a set whose names are already plain (after deciphering).
-  bool usePlainData(const Json& plain);
+  bool usePlainData(const Json& plain, const std::string& source = "settings");
 
   // The stored-file form: one JSON line with enciphered names.
   std::string fileLine() const;
@@ -71,6 +74,8 @@ class GameSettings {
 
  private:
   void print(const std::string& line) const;
+  // Logs why a set from `source` is not applied; always false.
+  bool reject(const std::string& source, const std::string& why) const;
   // An HTTP GET whose answer reaches `handler` only while this table exists.
   void fetch(const std::string& url, std::function<void(const qv::HttpResponse&)> handler);
 

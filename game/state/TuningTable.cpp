@@ -75,11 +75,18 @@ json tuningDefaults(const json& builtInSequences) {
         break;
     }
   }
-  // Whole numbers stay whole in the stored file ("bounceFrames":14, not 14.0).
-  for (auto& [k, v] : t.items())
+  // Whole numbers stay whole in the stored file ("bounceFrames":14, not 14.0), the members of
+  // a record such as grav included.
+  auto whole = [](json& v) {
     if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>() &&
         std::abs(v.get<double>()) < 1e15)
       v = static_cast<long long>(v.get<double>());
+  };
+  for (auto& [k, v] : t.items()) {
+    whole(v);
+    if (v.is_object())
+      for (auto& [member, m] : v.items()) whole(m);
+  }
   return t;
 }
 

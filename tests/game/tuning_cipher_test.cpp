@@ -1,6 +1,9 @@
 // The tuning file's name cipher and the checks that keep a bad set out.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 #include "game/state/Rc4.h"
 #include "game/state/SettingsCipher.h"
 #include "game/state/TuningTable.h"
@@ -108,13 +111,41 @@ TEST(TuningChecks, SequenceListNeedsEveryDifficultyAndWellFormedHazards) {
 }
 
 TEST(TuningDefaults, HoldEveryValueOfTheTable) {
-  json d = tuningDefaults(json::array());
-  EXPECT_EQ(d["settingsVersion"], 5);
-  EXPECT_EQ(d["bounceFrames"], 14);
-  EXPECT_EQ(d["allScreen"], true);
-  EXPECT_EQ(d["grav"], (json{{"x", 0}, {"y", 38}}));
-  EXPECT_DOUBLE_EQ(d["multiplierLoss"].get<double>(), 0.999);
-  EXPECT_EQ(d["showTipsAtStartCount"], 20);
+  const json sequences = json::array({{{"difficulty", 1}}});
+  const json d = tuningDefaults(sequences);
+  // Every tuning value with the default the game ships with.
+  const std::pair<const char*, json> expected[] = {
+      {"settingsVersion", 5},           {"bounceFrames", 14},
+      {"swipeFrames", 22},              {"maxDis", 200},
+      {"allScreen", true},              {"grav", {{"x", 0}, {"y", 38}}},
+      {"m", 3.8},                       {"speedMultiplier", 10},
+      {"minPower", 130},                {"maxPower", 230},
+      {"swipeMultiplier", 1.6},         {"swipeMultiplierIPAD", 2},
+      {"randomXSpeed", 50},             {"minYPower", 85},
+      {"maxYPower", 500},               {"firstTouchYPower", 500},
+      {"yHitArea", -20},                {"gravityStart", 1.2},
+      {"gravIncreasePerHit", 0.005},    {"canShowExtraLifeAt", 2},
+      {"extraLifeHighScoreAmount", 0.4}, {"continueScoreMax", 200},
+      {"sequenceData", sequences},      {"fastestTime", 0.65},
+      {"slowestTime", 0.9},             {"sequencesToGetToTime", 30},
+      {"delayUntilNextSequence", 5},    {"colorChangeTime", 1000},
+      {"multiplierCount", 2},           {"notchHeight", 35},
+      {"perPoint", 0.1},                {"maxPerPickup", 0.5},
+      {"multiplierSafeTime", 800},      {"multiplierLoss", 0.999},
+      {"offAlpha", 0.1},                {"onAlpha", 1},
+      {"defaultScoreToReach", 30},      {"maxScoreToReach", 250},
+      {"iPadMultiplier", 0.9},          {"adMulpableFrequency", 5},
+      {"maxFreeMulpables", 4},          {"showTipsFor", 10},
+      {"showTipsAtStartCount", 20},
+  };
+  for (const auto& [key, value] : expected) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(d.contains(key));
+    EXPECT_EQ(d[key], value);
+    // Whole numbers are written whole ("bounceFrames":14, not 14.0).
+    EXPECT_EQ(d[key].dump(), value.dump());
+  }
+  EXPECT_EQ(d.size(), std::size(expected)) << "no value beyond the table";
   EXPECT_EQ(d.size(), tuningEntries().size());
   for (const auto& e : tuningEntries())
     if (e.kind != TuningKind::SequenceList) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/storage/JsonReader.h"
 #include "game/state/SettingsCipher.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -48,6 +49,11 @@ class TuningRemote : public GameFixture {
     return p ? *p : json();
   }
   bool logged(const std::string& s) { return h().engine().log().contains(s); }
+  int logLines(const std::string& prefix) {
+    int n = 0;
+    for (const auto& line : h().engine().log().recent()) n += line.rfind(prefix, 0) == 0;
+    return n;
+  }
 
   qv::test::LoopbackHttpServer server_;
 };
@@ -92,28 +98,59 @@ TEST_F(TuningRemote, AbsentGravityKeepsItsValueAndUnknownMembersAreKept) {
   EXPECT_EQ(storedPlain()["futureKnob"], 3) << "written back into the stored file";
 }
 
-TEST_F(TuningRemote, FailuresChangeNothing) {
+// A member nested `levels` deep: {"settingsVersion":6,"deep":[[[...]]]} with enciphered names.
+std::string deeplyNested(const std::string& cipheredHead, int levels) {
+  return cipheredHead.substr(0, cipheredHead.size() - 1) + ",\"deep\":" + std::string(levels, '[') +
+         std::string(levels, ']') + "}";
+}
+
+TEST_F(TuningRemote, FailuresChangeNothingAndEachRejectionSaysWhyInOneLine) {
   struct Case {
     const char* what;
     LoopbackRoute version;
     LoopbackRoute settings;
-    const char* logLine;  // "" when the failure is silent
+    const char* logLine;
   };
+  const std::string download = "Settings rejected: downloaded settings.json: ";
   json bad = {{"settingsVersion", 6}, {"bounceFrames", "fourteen"}};
   json noSequences = {{"settingsVersion", 6}, {"sequenceData", json::array({{{"difficulty", 1}}})}};
+  const std::string six = ciphered({{"settingsVersion", 6}, {"bounceFrames", 3}});
   const Case cases[] = {
       {"version not JSON", LoopbackRoute::ok("<html>"), LoopbackRoute::ok("{}"),
        "couldn't get version number"},
+      {"version nested past the limit", LoopbackRoute::ok(std::string(100000, '[')),
+       LoopbackRoute::ok("{}"), "couldn't get version number"},
       {"version 404", LoopbackRoute::answer(404, "gone"), LoopbackRoute::ok("{}"), "Network error: "},
       {"version garbage bytes", LoopbackRoute::notHttp(), LoopbackRoute::ok("{}"), "Network error: "},
-      {"settings not JSON", LoopbackRoute::ok("[9]"), LoopbackRoute::ok("{{{"), ""},
+      {"settings not JSON", LoopbackRoute::ok("[7]"), LoopbackRoute::ok("{{{"), "downloaded settings.json: "},
+      {"settings garbage bytes", LoopbackRoute::ok("[7]"), LoopbackRoute::ok("\x9c\xff\x01garbage"),
+       "downloaded settings.json: "},
+      {"settings truncated", LoopbackRoute::ok("[7]"), LoopbackRoute::ok(six.substr(0, six.size() / 2)),
+       "downloaded settings.json: "},
+      {"settings empty", LoopbackRoute::ok("[7]"), LoopbackRoute::ok(""),
+       "downloaded settings.json: the answer is empty"},
+      {"settings a list", LoopbackRoute::ok("[7]"), LoopbackRoute::ok("[6]"),
+       "downloaded settings.json: the file is not one record of values"},
+      {"settings names not enciphered", LoopbackRoute::ok("[7]"),
+       LoopbackRoute::ok(json{{"settingsVersion", 6}, {"bounceFrames", 3}}.dump()),
+       "downloaded settings.json: its member names are not enciphered"},
+      {"settings version as text", LoopbackRoute::ok("[7]"),
+       LoopbackRoute::ok(ciphered({{"settingsVersion", "6"}})),
+       "downloaded settings.json: its settingsVersion is not a number"},
+      {"settings without a version", LoopbackRoute::ok("[9]"),
+       LoopbackRoute::ok(ciphered({{"bounceFrames", 3}})), "downloaded settings.json: it has no settingsVersion"},
+      {"settings version not higher", LoopbackRoute::ok("[9]"),
+       LoopbackRoute::ok(ciphered({{"settingsVersion", 5}, {"bounceFrames", 3}})),
+       "downloaded settings.json: version 5 is not higher than 5"},
       {"settings 500", LoopbackRoute::ok("[9]"), LoopbackRoute::answer(500, ""), "Network error: "},
       {"settings with a broken value", LoopbackRoute::ok("[9]"), LoopbackRoute::ok(ciphered(bad)),
-       "Settings rejected: bounceFrames"},
+       "downloaded settings.json: bounceFrames is not a number"},
       {"settings missing difficulties", LoopbackRoute::ok("[9]"),
-       LoopbackRoute::ok(ciphered(noSequences)), "Settings rejected: sequenceData"},
-      {"settings without a version", LoopbackRoute::ok("[9]"),
-       LoopbackRoute::ok(ciphered({{"bounceFrames", 3}})), ""},
+       LoopbackRoute::ok(ciphered(noSequences)), "downloaded settings.json: sequenceData"},
+      {"a member nested 100,000 levels", LoopbackRoute::ok("[7]"),
+       LoopbackRoute::ok(deeplyNested(six, 100000)), "downloaded settings.json: nested deeper than 64"},
+      {"a member one level past the limit", LoopbackRoute::ok("[7]"),
+       LoopbackRoute::ok(deeplyNested(six, 64)), "downloaded settings.json: nested deeper than 64"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,12 +159,56 @@ TEST_F(TuningRemote, FailuresChangeNothing) {
     std::filesystem::remove(dataDir() / "settings.json");
     launch();
     settle();
-    if (*c.logLine) {
-      EXPECT_TRUE(logged(c.logLine));
-    }
+    EXPECT_TRUE(logged(c.logLine)) << c.logLine;
+    EXPECT_LE(logLines("Settings rejected: "), 1);
     EXPECT_EQ(app().gameSettings.settingsVersion(), 5);
     EXPECT_EQ(app().gameSettings.number("bounceFrames"), 14);
     EXPECT_FALSE(std::filesystem::exists(dataDir() / "settings.json"));
+  }
+}
+
+TEST_F(TuningRemote, AMemberNestedOneLevelShortOfTheLimitIsAppliedStoredAndReadBack) {
+  // The file's record is level 1, so a member of 63 levels reaches the limit exactly.
+  publish(7, {{"settingsVersion", 6}});
+  server_.route("/data/settings.json",
+                LoopbackRoute::ok(deeplyNested(ciphered({{"settingsVersion", 6}}), 63)));
+  launch();
+  settle();
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 6);
+  EXPECT_TRUE(logged("File saved"));
+  relaunch();
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 6) << "the stored copy reads back";
+}
+
+TEST_F(TuningRemote, ADamagedStoredCopyLeavesTheDefaultsAndEverySavedValue) {
+  remoteFolder_.clear();
+  launch();
+  h().setting("totalPlays", "12");
+  h().advance(50);
+  ASSERT_EQ(h().error(), "");
+  struct Case {
+    const char* what;
+    std::string line;
+    const char* logLine;
+  };
+  const std::string seven = ciphered({{"settingsVersion", 7}, {"bounceFrames", 3}});
+  const Case cases[] = {
+      {"nested 200,000 levels", deeplyNested(seven, 200000), "nested deeper than 64"},
+      {"not JSON", seven.substr(0, 9), "stored settings.json: "},
+      {"a list", "[7]", "the file is not one record of values"},
+      {"larger than the limit", std::string(qv::JsonLimits::kDefaultMaxBytes + 1, ' '), "larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dataDir() / "settings.json", std::ios::binary | std::ios::trunc) << c.line << "\n";
+    relaunch();
+    h().advance(6000);  // through the splash into the game scene, which saves the store
+    EXPECT_EQ(scene(), "gameplay");
+    EXPECT_EQ(logLines("Settings rejected: stored settings.json"), 1);
+    EXPECT_TRUE(logged(c.logLine));
+    EXPECT_EQ(app().gameSettings.settingsVersion(), 5);
+    EXPECT_EQ(app().gameSettings.number("bounceFrames"), 14);
+    EXPECT_GE(app().playerData.settings().getNumber("totalPlays"), 12) << "saved values are kept";
   }
 }
 
