@@ -1,8 +1,9 @@
 #include "game/app/App.h"
 
-#include <fstream>
+#include <filesystem>
 
 #include "engine/services/AppEvents.h"
+#include "engine/storage/JsonReader.h"
 
 namespace quorvel {
 
@@ -49,10 +50,13 @@ void App::print(std::string_view line) {
 const nlohmann::json& App::builtInSequences() {
   if (!builtInSequences_) {
     builtInSequences_ = std::make_unique<nlohmann::json>(nlohmann::json::array());
-    std::ifstream in(std::filesystem::path(config.shareDir) / "data" / "sequences.json");
-    if (in) {
-      auto parsed = nlohmann::json::parse(in, nullptr, false);
-      if (parsed.is_array()) *builtInSequences_ = std::move(parsed);
+    const auto path = std::filesystem::path(config.shareDir) / "data" / "sequences.json";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      std::string error;
+      auto parsed = qv::JsonReader::readFile(path, error);
+      if (!parsed) print("data/sequences.json: " + error);
+      else if (parsed->is_array()) *builtInSequences_ = std::move(*parsed);
       else print("data/sequences.json is not a list of sequences");
     }
   }

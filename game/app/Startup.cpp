@@ -40,9 +40,10 @@ void setPlatformFlags(App& app) {
 
 void installErrorListener(App& app) {
   app.engine.errors().setListener([&app](const std::string& message) {
-    // The failed callback is abandoned; everything else goes on.
-    app.engine.log().write("Handling the unhandled error");
-    app.engine.log().write(message);
+    // The failed callback is abandoned; everything else goes on. Written through the same
+    // switch as every other line.
+    app.print("Handling the unhandled error");
+    app.print(message);
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/JsonReader.h"
 #include "game/app/App.h"
 #include "game/presentation/Helpers.h"
 
@@ -91,10 +92,11 @@ bool Objects::loadPack(std::size_t position, Pack& pack) {
     app_.print("Broken character pack " + path + ": " + why);
     return false;
   };
-  std::ifstream in(path);
-  if (!in) return fail("cannot be read");
-  json doc = json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return fail("is not a JSON record");
+  std::string error;
+  auto read = qv::JsonReader::readFile(path, error);
+  if (!read) return fail(error);
+  const json& doc = *read;
+  if (!doc.is_object()) return fail("is not a JSON record");
   if (!doc.contains("categories") || !doc["categories"].is_array())
     return fail("categories is missing");
   if (!doc.contains("characters") || !doc["characters"].is_array())

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/JsonReader.h"
 #include "game/app/App.h"
 #include "game/presentation/Helpers.h"
 
@@ -34,17 +34,13 @@ ColorSchemes::ColorSchemes(App& app) : app_(app) {}
 void ColorSchemes::init() {
   schemes_.clear();
   const auto path = std::filesystem::path(app_.config.shareDir) / "data" / "colorSchemes.json";
-  std::ifstream in(path);
-  if (!in) {
-    app_.print("colorSchemes.json: cannot read " + path.string());
+  std::string error;
+  const auto table = qv::JsonReader::readFile(path, error);
+  if (!table) {
+    app_.print("colorSchemes.json: cannot read " + path.string() + ": " + error);
     return;
   }
-  const auto table = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (table.is_discarded()) {
-    app_.print("colorSchemes.json: not valid JSON");
-    return;
-  }
-  load(table, "colorSchemes.json");
+  load(*table, "colorSchemes.json");
 }
 
 bool ColorSchemes::load(const nlohmann::json& table, std::string_view source) {

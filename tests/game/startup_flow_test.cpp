@@ -174,6 +174,16 @@ TEST_F(StartupFlow, AnErrorInATimerIsLoggedAndTheNextFramesRun) {
   EXPECT_EQ(later, 1);
   h().advance(5000);
   EXPECT_EQ(scene(), "gameplay");
+
+  // The listener writes through the logging switch like every other line.
+  app().env.gameSettings.logging = false;
+  h().engine().log().clear();
+  app().engine.timers().after(10, [] { throw std::runtime_error("quiet boom"); });
+  app().engine.timers().after(50, [&] { ++later; });
+  h().advance(100);
+  EXPECT_FALSE(h().engine().log().contains("Handling the unhandled error"));
+  EXPECT_FALSE(h().engine().log().contains("quiet boom"));
+  EXPECT_EQ(later, 2) << "the game still goes on";
 }
 
 TEST_F(StartupFlow, VolumeKeysReapplyFullScreenOnce4sAfterTheLastPress) {
