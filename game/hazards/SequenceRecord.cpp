@@ -42,11 +42,16 @@ class Reader {
       if (required) fail(at, "is missing");
       return std::nullopt;
     }
+    return numberAt(*it, at, low, high);
+  }
+
+  std::optional<double> numberAt(const json& value, const std::string& at,
+                                 double low = -kMaxMagnitude, double high = kMaxMagnitude) {
     double v = 0;
-    if (it->is_number()) {
-      v = it->get<double>();
-    } else if (it->is_string()) {
-      ExprResult r = evaluateExpression(it->get_ref<const std::string&>(), g_);
+    if (value.is_number()) {
+      v = value.get<double>();
+    } else if (value.is_string()) {
+      ExprResult r = evaluateExpression(value.get_ref<const std::string&>(), g_);
       if (!r.value) {
         fail(at, r.error);
         return std::nullopt;
@@ -160,8 +165,7 @@ std::optional<SequenceWarning> readWarning(Reader& rd, const json& h, const std:
   warning.isAnvil = rd.flag(*w, "isAnvil", wat);
   if (const json* arrows = rd.list(*w, "arrows", wat, false)) {
     for (std::size_t i = 0; i < arrows->size() && !rd.failed(); ++i) {
-      json holder = {{"a", (*arrows)[i]}};
-      if (auto a = rd.number(holder, "a", wat + ".arrows[" + std::to_string(i + 1) + "]", true))
+      if (auto a = rd.numberAt((*arrows)[i], wat + ".arrows[" + std::to_string(i + 1) + "]"))
         warning.arrows.push_back(*a);
     }
   }
@@ -239,9 +243,8 @@ SequenceRecord readRecord(Reader& rd, const json& r, int number) {
     if (range->size() != 2) {
       rd.fail(at + ".randomiseY", "is not a pair of low and high");
     } else {
-      json holder = {{"low", (*range)[0]}, {"high", (*range)[1]}};
-      auto lo = rd.number(holder, "low", at + ".randomiseY", true);
-      auto hi = rd.number(holder, "high", at + ".randomiseY", true);
+      auto lo = rd.numberAt((*range)[0], at + ".randomiseY[1]");
+      auto hi = rd.numberAt((*range)[1], at + ".randomiseY[2]");
       if (lo && hi) record.randomiseY = std::make_pair(*lo, *hi);
     }
   }

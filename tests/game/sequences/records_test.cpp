@@ -1,0 +1,151 @@
+// Reading sequence records: every field by kind, expressions evaluated once with the geometry,
+// and a faulty list refused whole with the place of its first fault.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/hazards/SequenceRecord.h"
+
+namespace quorvel {
+namespace {
+
+using nlohmann::json;
+
+const ExprGeometry kPhone{320, 568, 160, 284};
+
+TEST(SequenceRecords, ReadsEveryKindWithItsFields) {
+  json list = json::parse(R"([
+    {"difficulty": 4, "name": "mix", "endAt": 3000, "randomiseY": ["C.y - 100", 300],
+     "blades": [
+       {"start": {"x": -10, "y": "-H", "dir": -1, "scale": 0.35, "arm": 1, "armAngle": 180, "isRag": true},
+        "warning": {"x": 50, "y": 50, "arrows": [90, "180 - 45"]},
+        "positions": [{"time": 500}, {"time": 5000, "y": "C.y + 180", "turnOn": true}, {"time": 500, "x": -200}]},
+       {"start": {"x": -200, "y": 100, "arm": 3, "armAngle": 180, "scale": 0.5},
+        "positions": [{"time": 700, "fire": 10, "turnOff": true}]},
+       {"isLaser": true, "start": {"x": "W + 40", "y": 90, "rotation": 180},
+        "positions": [{"time": 1000, "rotation": 150}]},
+       {"isBomb": true, "isAnvil": true, "start": {"x": -20, "y": "H - 60", "rotation": 300, "speed": 620},
+        "positions": []},
+       {"isAnvil": true, "start": {"x": "C.x"},
+        "warning": {"x": "C.x", "y": 60, "delay": 900, "arrows": [90], "isAnvil": true},
+        "positions": [{"time": 800, "turnOn": true}]}],
+     "pickups": [{"life": 2000, "score": 3, "x": "W - 50", "y": 25},
+                 {"delay": 0, "life": 1500, "score": 1, "x": 1, "y": 2}]},
+    {"difficulty": 1, "toTest": true}])");
+  SequenceLoad load = loadSequenceRecords(list, kPhone);
+  ASSERT_TRUE(load.ok()) << load.error;
+  ASSERT_EQ(load.records.size(), 2u);
+  const SequenceRecord& r = load.records[0];
+  EXPECT_EQ(r.number, 1);
+  EXPECT_EQ(r.name, "mix");
+  EXPECT_EQ(r.difficulty, 4);
+  ASSERT_TRUE(r.endAt);
+  EXPECT_EQ(*r.endAt, 3000);
+  ASSERT_TRUE(r.randomiseY);
+  EXPECT_EQ(r.randomiseY->first, 184);
+  EXPECT_EQ(r.randomiseY->second, 300);
+  ASSERT_EQ(r.blades.size(), 5u);
+
+  const HazardEntry& wheel = r.blades[0];
+  EXPECT_EQ(wheel.kind, HazardKind::Blade);
+  EXPECT_EQ(wheel.start.x, -10);
+  EXPECT_EQ(wheel.start.y, -568);
+  EXPECT_EQ(wheel.start.dir, -1);
+  EXPECT_EQ(wheel.start.scale, 0.35);
+  EXPECT_EQ(wheel.start.arm, 1);
+  EXPECT_EQ(wheel.start.armAngle, 180);
+  EXPECT_TRUE(wheel.start.isRag);
+  ASSERT_TRUE(wheel.warning);
+  EXPECT_FALSE(wheel.warning->delay) << "absent: the scheduler uses 1 ms";
+  EXPECT_EQ(wheel.warning->arrows, (std::vector<double>{90, 135}));
+  ASSERT_EQ(wheel.positions.size(), 3u);
+  EXPECT_FALSE(wheel.positions[0].x || wheel.positions[0].y || wheel.positions[0].rotation);
+  EXPECT_EQ(*wheel.positions[1].y, 464);
+  EXPECT_TRUE(wheel.positions[1].turnOn);
+  EXPECT_EQ(*wheel.positions[2].x, -200);
+
+  const HazardEntry& launcher = r.blades[1];
+  EXPECT_EQ(launcher.start.arm, 3);
+  EXPECT_EQ(launcher.start.scale, 1) << "a launcher is always full size";
+  EXPECT_EQ(launcher.start.dir, 1);
+  EXPECT_FALSE(launcher.warning);
+  EXPECT_EQ(*launcher.positions[0].fire, 10);
+  EXPECT_TRUE(launcher.positions[0].turnOff);
+
+  EXPECT_EQ(r.blades[2].kind, HazardKind::Laser);
+  EXPECT_EQ(r.blades[2].start.x, 360);
+  EXPECT_EQ(r.blades[2].start.rotation, 180);
+  EXPECT_EQ(r.blades[3].kind, HazardKind::Bomb) << "bomb is tested before anvil";
+  EXPECT_EQ(r.blades[3].start.speed, 620);
+  EXPECT_TRUE(r.blades[3].positions.empty());
+  EXPECT_EQ(r.blades[4].kind, HazardKind::Anvil);
+  EXPECT_EQ(r.blades[4].start.y, -200) << "an anvil always hangs at -200";
+  EXPECT_TRUE(r.blades[4].warning->isAnvil);
+  EXPECT_EQ(*r.blades[4].warning->delay, 900);
+
+  ASSERT_EQ(r.pickups.size(), 2u);
+  EXPECT_FALSE(r.pickups[0].delay);
+  EXPECT_EQ(r.pickups[0].x, 270);
+  EXPECT_EQ(r.pickups[0].score, 3);
+  EXPECT_EQ(*r.pickups[1].delay, 0) << "0 stays 0";
+
+  EXPECT_TRUE(load.records[1].toTest);
+  EXPECT_TRUE(load.records[1].blades.empty());
+}
+
+TEST(SequenceRecords, ExpressionsFollowTheGeometry) {
+  json list = json::parse(R"([{"difficulty": 1, "pickups": [{"life": 1, "score": 1, "x": "W - 50", "y": "H - 150"}]}])");
+  for (ExprGeometry g : {ExprGeometry{320, 480, 160, 240}, ExprGeometry{320, 693, 160, 346.5}}) {
+    SequenceLoad load = loadSequenceRecords(list, g);
+    ASSERT_TRUE(load.ok()) << load.error;
+    EXPECT_EQ(load.records[0].pickups[0].x, g.W - 50);
+    EXPECT_EQ(load.records[0].pickups[0].y, g.H - 150);
+  }
+}
+
+TEST(SequenceRecords, AFaultyListIsRefusedWholeNamingThePlace) {
+  const std::string good = R"({"difficulty": 1, "pickups": [{"life": 1000, "score": 1, "x": 1, "y": 1}]})";
+  struct Case { std::string second; const char* error; };
+  const Case cases[] = {
+      {R"("text")", "record 2: is not a record"},
+      {R"({})", "record 2.difficulty: is missing"},
+      {R"({"difficulty": 8})", "record 2.difficulty: is not a whole number from 1 to 7"},
+      {R"({"difficulty": 0})", "from 1 to 7"},
+      {R"({"difficulty": 2.5})", "from 1 to 7"},
+      {R"({"difficulty": "3"})", "from 1 to 7"},
+      {R"({"difficulty": 2, "blades": {}})", "record 2.blades: is not a list"},
+      {R"({"difficulty": 2, "blades": [7]})", "record 2: blades[1]: is not a record"},
+      {R"({"difficulty": 2, "blades": [{"positions": []}]})", "blades[1].start: is missing"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1}}]})", "blades[1].positions: is missing"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1}, "positions": []}]})", "blades[1].start.y: is missing"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": "W -- ", "y": 1}, "positions": []}]})", "blades[1].start.x: a value is missing"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1, "dir": 0}, "positions": []}]})", "start.dir: is neither 1 nor -1"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1, "arm": 4}, "positions": []}]})", "start.arm: is not a whole number from 0 to 3"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1, "scale": 0}, "positions": []}]})", "start.scale: is out of range"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1e9, "y": 1}, "positions": []}]})", "start.x: is out of range"},
+      {R"({"difficulty": 2, "blades": [{"isLaser": 1, "start": {"x": 1, "y": 1}, "positions": []}]})", "blades[1].isLaser: is not true or false"},
+      {R"({"difficulty": 2, "blades": [{"isBomb": true, "start": {"x": 1, "y": 1, "rotation": 10}, "positions": []}]})", "start.speed: is missing"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1}, "warning": {"x": 1}, "positions": []}]})", "warning.y: is missing"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1}, "warning": {"x": 1, "y": 1, "arrows": [0, "up"]}, "positions": []}]})", "warning.arrows[2]: unknown name 'up'"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1}, "positions": [{"x": 3}]}]})", "positions[1].time: is missing"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1}, "positions": [{"time": -5}]}]})", "positions[1].time: is out of range"},
+      {R"({"difficulty": 2, "blades": [{"start": {"x": 1, "y": 1}, "positions": [{"time": 5}, {"time": 5, "turnOn": "yes"}]}]})", "positions[2].turnOn: is not true or false"},
+      {R"({"difficulty": 2, "pickups": [{"life": 1000, "score": 4, "x": 1, "y": 1}]})", "pickups[1].score"},
+      {R"({"difficulty": 2, "pickups": [{"score": 1, "x": 1, "y": 1}]})", "pickups[1].life: is missing"},
+      {R"({"difficulty": 2, "pickups": [{"delay": -1, "life": 9, "score": 1, "x": 1, "y": 1}]})", "pickups[1].delay: is out of range"},
+      {R"({"difficulty": 2, "randomiseY": [100]})", "record 2.randomiseY: is not a pair"},
+      {R"({"difficulty": 2, "endAt": "soon"})", "record 2.endAt: unknown name 'soon'"},
+      {R"({"difficulty": 2, "toTest": 1})", "record 2.toTest: is not true or false"},
+  };
+  for (const Case& c : cases) {
+    SequenceLoad load = loadSequenceRecords(json::parse("[" + good + "," + c.second + "," + good + "]"), kPhone);
+    EXPECT_FALSE(load.ok()) << c.second;
+    EXPECT_TRUE(load.records.empty()) << "nothing of a faulty list is kept: " << c.second;
+    EXPECT_NE(load.error.find(c.error), std::string::npos) << c.second << " gave: " << load.error;
+  }
+  EXPECT_FALSE(loadSequenceRecords(json::object(), kPhone).ok());
+  EXPECT_FALSE(loadSequenceRecords(json("[]"), kPhone).ok());
+}
+
+}  // namespace
+}  // namespace quorvel
