@@ -372,11 +372,16 @@ void CharacterBody::emitSparkle(qv::Vec2 at) {
 // --- physics -----------------------------------------------------------------------------
 
 qv::Body* CharacterBody::physicsBody() const {
-  return destroyed_ ? nullptr : app_.engine.physics().bodyOf(*this);
+  if (destroyed_ || mode_ != Mode::Playable) return nullptr;
+  qv::Body* b = app_.engine.physics().bodyOf(*this);
+  // A body left behind by an object that lived at this address before is not ours.
+  return b && !b->isRemoved() && b->object().get() == this ? b : nullptr;
 }
 
 qv::Body* CharacterBody::skimmerBody() const {
-  return skimmer ? app_.engine.physics().bodyOf(*skimmer) : nullptr;
+  if (!skimmer) return nullptr;
+  qv::Body* b = app_.engine.physics().bodyOf(*skimmer);
+  return b && !b->isRemoved() && b->object() == skimmer ? b : nullptr;
 }
 
 bool CharacterBody::isSensor() const {
@@ -667,7 +672,8 @@ void CharacterBody::deadEyes() {
 void CharacterBody::destroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (starMan) app_.engine.audio().stop(Sounds::kStarManChannel);
+  app_.engine.audio().stop(Sounds::kStarManChannel);
+  starMan = false;
   if (skimmer) {
     skimmer->removeSelf();
     skimmer.reset();
