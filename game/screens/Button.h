@@ -23,13 +23,13 @@ namespace quorvel {
 struct App;
 
 struct ButtonOptions {
-  std::string frameUp;        // sprite frame names (spriteManager)
-  std::string frameDown;
-  std::string frameUpFlash;   // optional: alternates with frameUp in a backdrop behind it
-  std::function<void()> onPress;    // optional, each may be empty
-  std::function<void()> onRelease;
-  std::function<void()> onRub;
-  std::string text;           // optional label, already localised by the caller
+  std::string frameUp{};        // sprite frame names (spriteManager)
+  std::string frameDown{};
+  std::string frameUpFlash{};   // optional: alternates with frameUp in a backdrop behind it
+  std::function<void()> onPress{};    // optional, each may be empty
+  std::function<void()> onRelease{};
+  std::function<void()> onRub{};
+  std::string text{};           // optional label, already localised by the caller
 };
 
 class Button : public qv::Group {

@@ -26,7 +26,7 @@ struct App;
 class CharacterBody;
 
 struct CharacterIconOptions {
-  std::string name;              // a roster name
+  std::string name{};            // a roster name
   bool unlocked = true;          // shown as unlocked (face, colours, its own name)
   bool noBack = false;           // hide the backing
   double fontSize = 11;          // the name's size, content units
