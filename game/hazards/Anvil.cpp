@@ -38,7 +38,7 @@ std::shared_ptr<Anvil> Anvil::create(App& app, Gameplay& scene, double x) {
 }
 
 void Anvil::turnOn() {
-  if (turnedOn_) return;
+  if (turnedOn_ || isRemoved()) return;
   turnedOn_ = true;
   auto self = std::static_pointer_cast<Anvil>(shared_from_this());
   std::weak_ptr<Anvil> weak = self;

@@ -259,6 +259,7 @@ void Blade::updateSound() {
 }
 
 void Blade::fire(double angleDegrees) {
+  if (isRemoved() || !isActive) return;  // gone with its scene, or asleep
   // 1. Recoil: the arm jumps back along itself and eases home.
   if (arm_) {
     const double px = arm_->x(), py = arm_->y();
@@ -314,7 +315,7 @@ void Blade::fire(double angleDegrees) {
 }
 
 void Blade::explode() {
-  if (rocket_) rocket_->explode();
+  if (rocket_ && !isRemoved()) rocket_->explode();
 }
 
 void Blade::stain(const CharacterRecord& character, bool cut) {

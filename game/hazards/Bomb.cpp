@@ -56,7 +56,7 @@ void Bomb::smoke() {
 }
 
 void Bomb::turnOn() {
-  if (isBomb || exploded_) return;
+  if (isBomb || exploded_ || isRemoved()) return;  // removed: its scene may be gone
   qv::Random& random = app_.engine.random();
   app_.sounds.play("bomb0" + std::to_string(random.between(1, 2)));
   if (qv::Body* body = app_.engine.physics().bodyOf(*this)) {
@@ -76,7 +76,7 @@ void Bomb::turnOn() {
 }
 
 void Bomb::explode() {
-  if (exploded_ || !isBomb) return;
+  if (exploded_ || !isBomb || isRemoved()) return;
   exploded_ = true;
   // Spent: a second touch of the same bomb does nothing.
   laserKill = false;
