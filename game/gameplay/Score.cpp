@@ -32,7 +32,7 @@ constexpr double kScoreX = 44;
 constexpr double kScoreTop = 2;
 }  // namespace
 
-Score::Score(App& app, Layers& layers)
+Score::Score(App& app, const Layers& layers)
     : app_(app), layers_(layers), multiplier_(MultiplierTuning::from(app.gameSettings)) {
   std::weak_ptr<bool> alive = alive_;
   app_.gameVars.updatePlayerSkill = [this, alive] {

@@ -39,7 +39,7 @@ struct Layers;
 class Score {
  public:
   // Does not take ownership: app and layers outlive this creation's Score.
-  Score(App& app, Layers& layers);
+  Score(App& app, const Layers& layers);
   ~Score();
   Score(const Score&) = delete;
   Score& operator=(const Score&) = delete;
@@ -92,7 +92,7 @@ class Score {
   std::shared_ptr<qv::Text> makeText(const std::string& text, double size);
 
   App& app_;
-  Layers& layers_;
+  const Layers& layers_;
   Multiplier multiplier_;
   SkillEstimate skill_;
   double shownValue_ = -1.0;            // the multiplier at the last display update

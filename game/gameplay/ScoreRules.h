@@ -40,7 +40,9 @@ class Multiplier {
   // clamp(points * perPoint, perPoint, maxPerPickup) (capped at the maximum) and decay stops
   // until nowMs + safeTimeMs. Answers the step after the gain.
   int gain(long points, double nowMs);
-  bool decayAllowed(double nowMs) const { return nowMs >= safeUntilMs_; }
+  // Times on the game clock are sums of frame lengths, so a microsecond of slack keeps the
+  // safe time from ending a frame late.
+  bool decayAllowed(double nowMs) const { return nowMs + 1e-3 >= safeUntilMs_; }
 
   // One frame of the meter's update at game time nowMs: above 1 the value decays (when
   // allowed); at 1 or below it is set to 1.

@@ -46,7 +46,7 @@ StarOptions StarOptions::fromEntry(const nlohmann::json& entry) {
   return o;
 }
 
-Pickups::Pickups(App& app, Layers& layers, std::function<int()> multiplierStep)
+Pickups::Pickups(App& app, const Layers& layers, std::function<int()> multiplierStep)
     : app_(app), layers_(layers), multiplierStep_(std::move(multiplierStep)) {}
 
 Pickups::~Pickups() = default;

@@ -76,7 +76,7 @@ class Pickups {
  public:
   // Points are multiplied by the step multiplierStep() answers when a star is collected.
   // Does not take ownership: app and layers outlive this creation's Pickups.
-  Pickups(App& app, Layers& layers, std::function<int()> multiplierStep);
+  Pickups(App& app, const Layers& layers, std::function<int()> multiplierStep);
   ~Pickups();
   Pickups(const Pickups&) = delete;
   Pickups& operator=(const Pickups&) = delete;
@@ -97,7 +97,7 @@ class Pickups {
   void burst(const std::shared_ptr<Star>& star);
 
   App& app_;
-  Layers& layers_;
+  const Layers& layers_;
   std::function<int()> multiplierStep_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

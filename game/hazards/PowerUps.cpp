@@ -5,6 +5,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
+#include "game/characters/CharacterBody.h"
 #include "game/gameplay/Layers.h"
 #include "game/hazards/Pickups.h"
 
@@ -47,8 +48,15 @@ const std::vector<qv::Vec2>& starRushLayout(PowerUpKind kind) {
   return none;
 }
 
-PowerUps::PowerUps(App& app, Layers& layers, Pickups& pickups)
-    : app_(app), layers_(layers), pickups_(pickups) {}
+PowerUps::PowerUps(App& app, const Layers& layers, Pickups& pickups)
+    : app_(app), layers_(layers), pickups_(pickups) {
+  setStarMan = [](qv::DisplayObject& character, bool on) {
+    if (auto* body = dynamic_cast<CharacterBody*>(&character)) body->setStarMan(on);
+  };
+  makeMicro = [](qv::DisplayObject& character, bool on) {
+    if (auto* body = dynamic_cast<CharacterBody*>(&character)) body->makeMicro(on);
+  };
+}
 
 PowerUps::~PowerUps() { destroy(); }
 
@@ -80,6 +88,8 @@ bool PowerUps::characterAlive(const std::shared_ptr<qv::DisplayObject>& characte
   if (!qv::alive(character)) return false;
   // After a death the scene keeps the body as the character in play until the next placement.
   if (character == app_.objectInPlay && app_.objectInPlayDead) return false;
+  if (auto* body = dynamic_cast<const CharacterBody*>(character.get()); body && body->destroyed())
+    return false;
   return true;
 }
 

@@ -66,7 +66,7 @@ class PowerUps {
   static constexpr double kRushStarLifeMs = 5000;
 
   // Does not take ownership: app, layers and pickups outlive this creation's PowerUps.
-  PowerUps(App& app, Layers& layers, Pickups& pickups);
+  PowerUps(App& app, const Layers& layers, Pickups& pickups);
   ~PowerUps();
   PowerUps(const PowerUps&) = delete;
   PowerUps& operator=(const PowerUps&) = delete;
@@ -92,7 +92,7 @@ class PowerUps {
   void spawnStar();
   void spawnBubble();
 
-  // The character hooks: star man and micro on the character body. Replaceable for tests.
+  // Star man and micro on the character: the character body's own operations by default.
   std::function<void(qv::DisplayObject&, bool)> setStarMan;
   std::function<void(qv::DisplayObject&, bool)> makeMicro;
 
@@ -103,7 +103,7 @@ class PowerUps {
   void collect(const std::shared_ptr<PowerUpBubble>& bubble);
 
   App& app_;
-  Layers& layers_;
+  const Layers& layers_;
   Pickups& pickups_;
   qv::Timers::Id starSpawner_ = 0;
   qv::Timers::Id bubbleSpawner_ = 0;
