@@ -75,6 +75,7 @@ class ScreensFixture : public ::testing::Test {
       return true;
     });
     stage().insert(catcher_);
+    harness_->frames(1);  // the clocks are running, as they are in a game
   }
 
   qv::test::Harness& h() { return *harness_; }
