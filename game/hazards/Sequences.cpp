@@ -116,6 +116,8 @@ void Sequences::detach() {
   app_.engine.transitions().cancel(static_cast<const void*>(stage_.get()));
   stage_ = std::make_shared<int>(0);
   foreground_.reset();
+  creators_.clear();  // they reach into the creation that is going
+  pickupCreator_ = nullptr;
   sequenceActive_ = false;
 }
 

@@ -35,6 +35,7 @@ class Group;
 namespace quorvel {
 
 struct App;
+class Gameplay;
 
 // A hazard the scheduler created: the display object its steps move and rotate (held weakly:
 // a hazard that is gone is skipped), and its protocol. Empty operations do nothing.
@@ -77,6 +78,10 @@ class Sequences {
   // leaves the scheduler idle.
   void attach(std::shared_ptr<qv::Group> foreground);
   void detach();
+  // The same for a creation of the game scene, installing the makers of its pools (blades,
+  // launchers, lasers), of anvils and bombs, and of its stars (SequenceStage.cpp). The scene
+  // must outlive the attachment: its teardown calls detach.
+  void attach(Gameplay& scene);
   // The makers of each kind of hazard and of stars. The scene installs them with its pools;
   // a kind without a maker is logged and skipped.
   void setCreator(HazardKind kind, HazardCreator creator);
