@@ -369,6 +369,29 @@ void CharacterBody::emitSparkle(qv::Vec2 at) {
     app_.engine.timers().after(s, ms / 4, [sprite] { sprite->setFrame(2); });
 }
 
+void CharacterBody::onRemoved() {
+  if (skimmer) skimmer->removeSelf();
+}
+
+nlohmann::json CharacterBody::state() const {
+  static const char* modes[] = {"playable", "corpse", "icon"};
+  nlohmann::json j;
+  j["name"] = data.name;
+  j["mode"] = modes[static_cast<int>(mode_)];
+  j["isSensor"] = isSensor();
+  j["isActive"] = isActive;
+  j["isMicro"] = isMicro;
+  j["starMan"] = starMan;
+  j["burned"] = burned;
+  j["noBounce"] = noBounce;
+  j["hat"] = hat ? nlohmann::json(hat->name) : nlohmann::json();
+  j["angel"] = angelGroup != nullptr;
+  j["mouth"] = mouthFrame();
+  j["faceScale"] = faceScale();
+  j["nearestBlade"] = nearestDistance_ ? nlohmann::json(*nearestDistance_) : nlohmann::json();
+  return j;
+}
+
 // --- physics -----------------------------------------------------------------------------
 
 qv::Body* CharacterBody::physicsBody() const {

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FrameListeners.h"
 #include "engine/core/Timers.h"
 #include "engine/core/Transitions.h"
@@ -179,6 +181,12 @@ class CharacterBody : public qv::Group {
   CharacterEye* leftEye() const { return leftEye_.get(); }
   CharacterEye* rightEye() const { return rightEye_.get(); }
   double nextBlinkMs() const { return nextBlinkMs_; }
+  // The runner's view of the character: name, flags and face.
+  nlohmann::json state() const;
+
+ protected:
+  // A body taken out of the tree without destroy() still takes its skim zone with it.
+  void onRemoved() override;
 
  private:
   CharacterBody(App& app, Mode mode) : app_(app), mode_(mode) {}

@@ -345,3 +345,33 @@ TEST_F(BodyStates, DestroyTakesEverythingWithItAndMayBeRepeated) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST_F(BodyStates, ABodyTakenOutOfTheTreeTakesItsSkimZoneWithIt) {
+  physics().start();
+  auto b = make("Banana");
+  auto skimmer = b->skimmer;
+  b->removeSelf();
+  EXPECT_TRUE(skimmer->isRemoved());
+  h().frames(1);
+  EXPECT_EQ(physics().bodyOf(*skimmer), nullptr);
+}
+
+TEST_F(BodyStates, TheStateDumpNamesTheCharacterAndItsFace) {
+  blades_ = {{160, 340}};
+  auto b = make("Banana");
+  b->xmas();
+  h().frames(1);
+  const nlohmann::json s = b->state();
+  EXPECT_EQ(s["name"], "Banana");
+  EXPECT_EQ(s["mode"], "playable");
+  EXPECT_EQ(s["isSensor"], true);
+  EXPECT_EQ(s["hat"], "christmasHat");
+  EXPECT_EQ(s["mouth"], CharacterBody::kMouthSad);
+  EXPECT_DOUBLE_EQ(s["nearestBlade"].get<double>(), 100);
+}
+
+}  // namespace
+}  // namespace quorvel::test
