@@ -25,15 +25,24 @@ ContentArea ContentArea::compute(int pixelW, int pixelH) {
   const double ratio = static_cast<double>(pixelH) / pixelW;
   a.width = ratio > 1.5 ? 320 : ceilWhole(480.0 / ratio);
   a.height = ratio < 1.5 ? 480 : ceilWhole(320.0 * ratio);
-  a.scale = std::min(static_cast<double>(pixelW) / a.width, static_cast<double>(pixelH) / a.height);
+  a = a.refit(pixelW, pixelH);
+  a.imageScale = imageScaleFor(a.scale);
+  return a;
+}
+
+ContentArea ContentArea::refit(int pixelW, int pixelH) const {
+  ContentArea a = *this;
+  a.pixelWidth = std::max(pixelW, 1);
+  a.pixelHeight = std::max(pixelH, 1);
+  a.scale = std::min(static_cast<double>(a.pixelWidth) / a.width,
+                     static_cast<double>(a.pixelHeight) / a.height);
   // Never negative: rounding must not push the origin inside the content area.
-  a.offsetX = std::max(0.0, (pixelW - a.width * a.scale) / 2.0);
-  a.offsetY = std::max(0.0, (pixelH - a.height * a.scale) / 2.0);
+  a.offsetX = std::max(0.0, (a.pixelWidth - a.width * a.scale) / 2.0);
+  a.offsetY = std::max(0.0, (a.pixelHeight - a.height * a.scale) / 2.0);
   a.screenOriginX = -a.offsetX / a.scale;
   a.screenOriginY = -a.offsetY / a.scale;
   a.visibleWidth = a.width - 2.0 * a.screenOriginX;
   a.visibleHeight = a.height - 2.0 * a.screenOriginY;
-  a.imageScale = imageScaleFor(a.scale);
   return a;
 }
 

@@ -2,6 +2,9 @@
 // The content area: the fixed coordinate space the game draws in, fitted to the window.
 // Portrait screens taller than 2:3 get 320 units across, wider ones 480 units down; the area
 // is scaled uniformly to fit the window and centred (letterbox), so bars are under a unit.
+// Its size is chosen once, for the window at launch, and kept for the life of the process,
+// as on a phone: a later resize only fits the same area into the new window (refit), with a
+// new scale and letterbox bars that may then be wide.
 
 #include "engine/display/Geometry.h"
 
@@ -10,6 +13,8 @@ namespace qv {
 struct ContentArea {
   // pixelW, pixelH: the window's size in pixels (values below 1 count as 1).
   static ContentArea compute(int pixelW, int pixelH);
+  // The same content size (and image variant) fitted into a window of another size.
+  ContentArea refit(int pixelW, int pixelH) const;
 
   int width = 320, height = 480;        // content units
   double scale = 1.0;                   // window pixels per content unit

@@ -91,6 +91,7 @@ Display::Display(const DisplayOptions& options, Log& log)
   int w = 0, h = 0;
   pixelSize(w, h);
   area_ = ContentArea::compute(w, h);
+  launchVisible_ = {area_.screenOriginX, area_.screenOriginY, area_.visibleWidth, area_.visibleHeight};
   fonts_->setPixelScale(area_.scale);
 }
 
@@ -153,18 +154,36 @@ void Display::pixelSize(int& w, int& h) const {
   if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
 }
 
-void Display::resize(int pixelW, int pixelH) {
-  pixelW = std::max(pixelW, 1);
-  pixelH = std::max(pixelH, 1);
+void Display::resize(int windowW, int windowH) {
+  windowW = std::max(windowW, 1);
+  windowH = std::max(windowH, 1);
+  int w = windowW, h = windowH;
   if (window_) {
     int cw = 0, ch = 0;
     SDL_GetWindowSize(window_.get(), &cw, &ch);
-    if (cw != pixelW || ch != pixelH) SDL_SetWindowSize(window_.get(), pixelW, pixelH);
+    if (cw != windowW || ch != windowH) SDL_SetWindowSize(window_.get(), windowW, windowH);
+    pixelSize(w, h);
   }
-  int w = pixelW, h = pixelH;
-  pixelSize(w, h);
-  area_ = ContentArea::compute(w, h);
+  area_ = area_.refit(w, h);
   fonts_->setPixelScale(area_.scale);
+}
+
+bool Display::requestWindowSize(int windowW, int windowH) {
+  if (!window_) return false;
+  SDL_SetWindowSize(window_.get(), std::max(windowW, 1), std::max(windowH, 1));
+  return true;
+}
+
+Vec2 Display::windowToContent(Vec2 p) const {
+  if (window_) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.get(), &ww, &wh);
+    if (ww > 0 && wh > 0) {
+      p.x *= static_cast<double>(area_.pixelWidth) / ww;
+      p.y *= static_cast<double>(area_.pixelHeight) / wh;
+    }
+  }
+  return area_.pixelToContent(p);
 }
 
 void Display::update(double nowMs) { stage_->advance(nowMs); }
@@ -189,10 +208,41 @@ void Display::render() {
   SDL_RenderPresent(r);
 }
 
+bool Display::barsClip(SDL_Rect& clip) const {
+  const Affine m = area_.contentToPixels();
+  const Vec2 a = m.apply({launchVisible_.x, launchVisible_.y});
+  const Vec2 b = m.apply({launchVisible_.x + launchVisible_.w, launchVisible_.y + launchVisible_.h});
+  const int x0 = std::max(0, static_cast<int>(std::floor(a.x + 1e-6)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(a.y + 1e-6)));
+  const int x1 = std::min(area_.pixelWidth, static_cast<int>(std::ceil(b.x - 1e-6)));
+  const int y1 = std::min(area_.pixelHeight, static_cast<int>(std::ceil(b.y - 1e-6)));
+  clip = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  return x0 > 0 || y0 > 0 || x1 < area_.pixelWidth || y1 < area_.pixelHeight;
+}
+
 void Display::drawStage(RenderContext& ctx) const {
+  SDL_Renderer* r = renderer_.get();
+  SDL_Rect clip;
+  const bool bars = barsClip(clip);
+  if (bars) {
+    // The bars in the letterbox colour, the launch's part of the screen in the background
+    // colour, and the stage kept inside it.
+    const SDL_Color lb = toSdlColor(letterbox_, 1.f);
+    const SDL_Color bg = toSdlColor(background_, 1.f);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, lb.r, lb.g, lb.b, lb.a);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(r, &clip);
+    SDL_RenderSetClipRect(r, &clip);
+  }
   if (stage_->wouldDraw())
     stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
                  static_cast<float>(stage_->alpha()));
+  if (bars) {
+    ctx.flush();  // the batched geometry goes out while the clip holds
+    SDL_RenderSetClipRect(r, nullptr);
+  }
 }
 
 std::shared_ptr<Texture> Display::renderStageToTexture() {

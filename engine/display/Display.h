@@ -1,6 +1,7 @@
 #pragma once
 // The display: owns the SDL window and renderer, the sheet and font caches and the stage (the
-// root of everything drawn). The content area follows the window (see ContentArea).
+// root of everything drawn). The content area's size is fixed at launch; a resized window gets
+// the same area letterboxed into it, the bars in the background colour (see ContentArea).
 //
 // Renderers: OpenGL where it can be created (Mesa's llvmpipe works headless through EGL on
 // SDL's offscreen driver), SDL's software renderer otherwise. Auto tries OpenGL first.
@@ -49,9 +50,16 @@ class Display {
   bool isSoftware() const;
 
   const ContentArea& area() const { return area_; }
-  // Resizes the window (pixels) and recomputes the content area. Also call it when the
-  // window was resized from outside (SDL_WINDOWEVENT_SIZE_CHANGED).
-  void resize(int pixelW, int pixelH);
+  // The window has a new size (SDL_WINDOWEVENT_SIZE_CHANGED, in window coordinates): the
+  // content area keeps its size and is fitted into the window's new pixels. Called with a
+  // size the window does not have yet, it asks for that size first.
+  void resize(int windowW, int windowH);
+  // Asks the window manager for a new window size; its size-changed event follows through
+  // the event queue, as for a resize by the user. False when there is no window.
+  bool requestWindowSize(int windowW, int windowH);
+  // A point in window coordinates (mouse events) in content units, through the letterbox and
+  // any difference between window coordinates and pixels (high-density screens).
+  Vec2 windowToContent(Vec2 windowPoint) const;
 
   Group& stage() { return *stage_; }
   std::shared_ptr<Group> stagePtr() { return stage_; }
@@ -61,6 +69,12 @@ class Display {
   // Clears to the background colour, draws the stage, presents.
   void render();
   void setBackgroundColor(const Color& c) { background_ = c; }
+  // The bars around the content area once a resize has made the window wider or taller than
+  // the area it launched with: nothing of the stage is drawn there. Black unless set.
+  void setLetterboxColor(const Color& c) { letterbox_ = c; }
+  // The part of the content space the window showed at launch (content units): what the
+  // game lays out for, and all of the stage a resized window shows.
+  const Rect& launchVisible() const { return launchVisible_; }
   // What the last render() drew, culled and how many batches it sent.
   const RenderStats& lastFrameStats() const { return stats_; }
 
@@ -101,6 +115,9 @@ class Display {
   void pixelSize(int& w, int& h) const;
   // Draws the stage into ctx through the content area, as the window shows it.
   void drawStage(RenderContext& ctx) const;
+  // The launch's visible part in pixels of the current window; false when it covers the
+  // window (no bars to paint).
+  bool barsClip(SDL_Rect& clip) const;
   // The stage drawn into a fresh target texture of the window's pixel size.
   std::shared_ptr<Texture> renderStageToTexture();
   // Draws into a fresh target texture of w x h pixels; null when targets are unsupported.
@@ -121,6 +138,8 @@ class Display {
   ContentArea area_;
   std::shared_ptr<Group> stage_;
   Color background_{1.f, 1.f, 1.f, 1.f};
+  Color letterbox_{0.f, 0.f, 0.f, 1.f};
+  Rect launchVisible_;
   RenderStats stats_;
   std::map<std::string, std::shared_ptr<ImageSheet>> sheets_;
   int textureLoads_ = 0;

@@ -42,6 +42,10 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
   }
   ctx.flush();
   SDL_Texture* previous = SDL_GetRenderTarget(ctx.renderer());
+  // A clip of the target drawn into (the letterbox) is not kept across a change of target.
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(ctx.renderer(), &clip);
+  const bool clipped = SDL_RenderIsClipEnabled(ctx.renderer());
   if (SDL_SetRenderTarget(ctx.renderer(), texture_->get()) != 0) return false;
   SDL_SetRenderDrawBlendMode(ctx.renderer(), SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(ctx.renderer(), 0, 0, 0, 0);
@@ -58,6 +62,7 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
   if (SDL_SetTextureBlendMode(texture_->get(), premultipliedBlendMode()) != 0) straightenCopy(ctx);
   else straight_.reset();
   SDL_SetRenderTarget(ctx.renderer(), previous);
+  if (clipped) SDL_RenderSetClipRect(ctx.renderer(), &clip);
   ++redraws_;
   return true;
 }

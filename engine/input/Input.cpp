@@ -99,6 +99,7 @@ bool Input::dispatchTouch(TouchPhase phase, int id, double x, double y, double n
   e.xStart = fingers_[id].x;
   e.yStart = fingers_[id].y;
   e.timeMs = nowMs;
+  lastTouch_ = DeliveredTouch{phase, id, x, y, nowMs};
   bool ending = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
   if (ending) fingers_.erase(id);
 

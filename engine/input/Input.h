@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/DeferredList.h"
@@ -70,6 +71,15 @@ class Input {
   bool isDown(int touchId) const { return fingers_.count(touchId) != 0; }
   std::size_t fingersDown() const { return fingers_.size(); }
 
+  // The last touch event delivered (content units), for QA state files; none before the first.
+  struct DeliveredTouch {
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;
+    double x = 0, y = 0;
+    double timeMs = 0;
+  };
+  const std::optional<DeliveredTouch>& lastTouch() const { return lastTouch_; }
+
   // The objects a touch at this content point would be offered to, front first.
   std::vector<std::shared_ptr<DisplayObject>> hitList(Vec2 contentPoint) const;
 
@@ -90,6 +100,7 @@ class Input {
   std::map<int, Vec2> fingers_;  // start points of the fingers that are down
   DeferredList<KeyListener> keyListeners_;
   bool multitouch_ = true;
+  std::optional<DeliveredTouch> lastTouch_;
 };
 
 }  // namespace qv

@@ -107,12 +107,30 @@ int Runner::finish(ScriptRunner* script) {
   return 0;
 }
 
+void Runner::handleEvent(Engine& engine, const SDL_Event& ev, SdlEventTranslator* translator) {
+  if (ev.type == SDL_QUIT) engine.requestQuit();
+  if (ev.type == SDL_APP_DIDENTERFOREGROUND ||
+      (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_RESTORED))
+    engine.appEvents().fire(AppEventType::Resume);
+  if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    engine.resize(ev.window.data1, ev.window.data2);
+    if (translator) translator->setWindowSize(ev.window.data1, ev.window.data2);
+  }
+  if (translator) translator->translate(ev);
+}
+
+bool Runner::pumpEvents(Engine& engine, SdlEventTranslator* translator) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) handleEvent(engine, ev, translator);
+  return engine.quitRequested();
+}
+
 int Runner::runHeadless(Engine& engine, ScriptRunner* script) {
   if (!script) engine.log().write("Headless without a script: running until interrupted");
   while (!engine.quitRequested() && !scriptEnded(script)) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev))  // only an interrupt (Ctrl-C) arrives here
-      if (ev.type == SDL_QUIT) engine.requestQuit();
+    // No input reaches a hidden window: an interrupt (Ctrl-C) and the size changes a
+    // script's `resize` asks for.
+    pumpEvents(engine, nullptr);
     engine.frame();
     if (script && script->done() && !script->quitRequested() && !script->error()) {
       engine.log().write("Script ended without quit");
@@ -123,27 +141,19 @@ int Runner::runHeadless(Engine& engine, ScriptRunner* script) {
 }
 
 int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
+  // Mouse and finger positions come in window coordinates: through the letterbox in force.
   SdlEventTranslator translator(
-      engine.input(), [&](double px, double py) { return engine.area().pixelToContent({px, py}); },
+      engine.input(), [&](double x, double y) { return engine.display().windowToContent({x, y}); },
       engine.device().isSimulator());
-  translator.setWindowSize(engine.area().pixelWidth, engine.area().pixelHeight);
+  int windowW = engine.area().pixelWidth, windowH = engine.area().pixelHeight;
+  if (SDL_Window* w = engine.display().window()) SDL_GetWindowSize(w, &windowW, &windowH);
+  translator.setWindowSize(windowW, windowH);
 
   const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
   Uint64 last = SDL_GetPerformanceCounter();
   double accumulator = 0.0;
   while (!engine.quitRequested() && !scriptEnded(script)) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      if (ev.type == SDL_QUIT) engine.requestQuit();
-      if (ev.type == SDL_APP_DIDENTERFOREGROUND ||
-          (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_RESTORED))
-        engine.appEvents().fire(AppEventType::Resume);
-      if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        engine.resize(ev.window.data1, ev.window.data2);
-        translator.setWindowSize(ev.window.data1, ev.window.data2);
-      }
-      translator.translate(ev);
-    }
+    pumpEvents(engine, &translator);
     Uint64 now = SDL_GetPerformanceCounter();
     accumulator += static_cast<double>(now - last) / ticksPerMs;
     last = now;

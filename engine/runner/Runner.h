@@ -4,9 +4,13 @@
 //  - headless: offscreen video, software renderer, no audio device; the game clock moves one
 //    frame per loop turn as fast as the CPU allows; pictures are drawn only when asked for.
 //  - windowed: a real window of --size; a fixed-step accumulator on real time runs as many
-//    60 Hz frames as have come due, then draws; a resize recomputes the content area.
+//    60 Hz frames as have come due, then draws.
+// Both loops take the window's events the same way: a size change fits the content area
+// (whose size is fixed at launch) into the new window, and touches are mapped through it.
 // Exit status: 0 after quit (or the window closing), 1 when the engine cannot start, 2 on a
 // usage or script error.
+
+#include <SDL_events.h>
 
 #include <string>
 
@@ -14,6 +18,7 @@ namespace qv {
 
 class Engine;
 class Game;
+class SdlEventTranslator;
 class ScriptRunner;
 struct RunnerOptions;
 
@@ -28,6 +33,12 @@ class Runner {
   static std::string shareDir(const std::string& buildTimeDir = "");
   // The documents folder: --data-dir, else the platform's per-user data folder.
   static std::string dataDir(const std::string& requested);
+
+  // Takes every queued SDL event: quit, back from the background, window size changes, and
+  // (with a translator) the mouse, fingers and keys. Answers whether quit was asked for.
+  static bool pumpEvents(Engine& engine, SdlEventTranslator* translator);
+  // One event, as pumpEvents takes it.
+  static void handleEvent(Engine& engine, const SDL_Event& event, SdlEventTranslator* translator);
 
  private:
   static int runHeadless(Engine& engine, ScriptRunner* script);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +47,7 @@ constexpr CommandShape kCommandShapes[] = {
     {"setting", ScriptCommand::Kind::Setting, 2, 2, "setting KEY VALUE"},
     {"shot", ScriptCommand::Kind::Shot, 1, 1, "shot FILE"},
     {"state", ScriptCommand::Kind::State, 1, 1, "state FILE"},
+    {"resize", ScriptCommand::Kind::Resize, 2, 2, "resize W H"},
     {"quit", ScriptCommand::Kind::Quit, 0, 0, "quit"},
 };
 
@@ -63,6 +65,16 @@ std::string fill(ScriptCommand& cmd, const std::vector<std::string>& a) {
       if (auto e = coord(1, cmd.y); !e.empty()) return e;
       if (a.size() == 3 && (!number(a[2], cmd.holdMs) || cmd.holdMs < 0))
         return "bad hold time \"" + a[2] + "\"";
+      if (cmd.timeMs + cmd.holdMs > Script::kLastTimeMs)
+        return "the tap's up comes past the end of the game clock";
+      return "";
+    }
+    case K::Resize: {
+      for (std::size_t i = 0; i < 2; ++i) {
+        int& side = i == 0 ? cmd.width : cmd.height;
+        if (!wholeNumber(a[i], side) || side < 1 || side > Script::kMaxWindowSide)
+          return "bad window size \"" + a[i] + "\" (1 to " + std::to_string(Script::kMaxWindowSide) + ")";
+      }
       return "";
     }
     case K::Down:
@@ -111,6 +123,9 @@ ScriptParseResult Script::parse(std::string_view text) {
     ScriptCommand cmd;
     cmd.line = n;
     if (!number(w[1], cmd.timeMs) || cmd.timeMs < 0) return fail("bad time \"" + w[1] + "\"");
+    if (cmd.timeMs > kLastTimeMs)
+      return fail("time " + w[1] + " is past the end of the game clock (" +
+                  std::to_string(static_cast<long long>(kLastTimeMs)) + " ms)");
     if (cmd.timeMs < lastTime)
       return fail("time " + w[1] + " goes back from " + std::to_string(static_cast<long long>(lastTime)));
     lastTime = cmd.timeMs;
@@ -129,14 +144,23 @@ ScriptParseResult Script::parse(std::string_view text) {
 }
 
 ScriptParseResult Script::load(const std::string& path) {
+  ScriptParseResult failed;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    failed.error = "\"" + path + "\" is a folder, not a script";
+    return failed;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    ScriptParseResult r;
-    r.error = "cannot read script \"" + path + "\"";
-    return r;
+    failed.error = "cannot read script \"" + path + "\"";
+    return failed;
   }
   std::stringstream buf;
   buf << in.rdbuf();
+  if (in.bad()) {
+    failed.error = "cannot read script \"" + path + "\"";
+    return failed;
+  }
   return parse(buf.str());
 }
 

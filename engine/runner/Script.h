@@ -6,7 +6,10 @@
 //   down ID X Y    move ID X Y    up ID X Y
 //   key NAME       back, volumeUp, volumeDown, up, down, left, right (down, then up)
 //   tapframe FRAME tap the centre of the front-most visible sprite showing that frame
+//   resize W H     the window becomes W x H (window coordinates), as a window manager does it
 //   setting KEY VALUE   shot FILE   state FILE   quit
+// Times (and the end of a tap's hold) are at most kLastTimeMs, the last time the game clock
+// still counts in whole milliseconds; a later one is an error, not a run that never ends.
 
 #include <string>
 #include <string_view>
@@ -15,13 +18,14 @@
 namespace qv {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Down, Move, Up, Key, TapFrame, Setting, Shot, State, Quit };
+  enum class Kind { Tap, Down, Move, Up, Key, TapFrame, Setting, Shot, State, Resize, Quit };
   Kind kind = Kind::Quit;
   double timeMs = 0;
   int line = 0;           // 1-based line in the script
   int touchId = 0;        // down, move, up (tap uses finger 0)
   double x = 0, y = 0;    // content units
   double holdMs = 60;     // tap
+  int width = 0, height = 0;  // resize, window coordinates
   std::string text;       // key name, frame name, file, setting key
   std::string value;      // setting value
 };
@@ -34,8 +38,13 @@ struct ScriptParseResult {
 
 class Script {
  public:
+  // 2^53 ms (about 285,000 years): past it the clock's milliseconds are no longer exact.
+  static constexpr double kLastTimeMs = 9007199254740992.0;
+  // The largest window a script may ask for, per side.
+  static constexpr int kMaxWindowSide = 16384;
+
   static ScriptParseResult parse(std::string_view text);
-  // Reads and parses a file; a missing or unreadable file is an error too.
+  // Reads and parses a file; a missing or unreadable file, or a folder, is an error too.
   static ScriptParseResult load(const std::string& path);
   static const char* kindName(ScriptCommand::Kind kind);
 };

@@ -127,6 +127,11 @@ void ScriptRunner::run(const ScriptCommand& c) {
       if (!why.empty()) fail(c, why);
       break;
     }
+    case K::Resize:
+      // The size change arrives as the window manager's event, which the loop takes.
+      if (!engine_.display().requestWindowSize(c.width, c.height))
+        fail(c, "there is no window to resize");
+      break;
     case K::Quit: quit_ = true; break;
   }
 }

@@ -50,6 +50,12 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"localTime", dev.localTimeText()},
       {"seed", engine.random().seed()},
   };
+  json touch = nullptr;  // the last touch delivered: where a click or tap arrived
+  if (const auto& t = engine.input().lastTouch()) {
+    static const char* kPhases[] = {"began", "moved", "ended", "cancelled"};
+    touch = {{"phase", kPhases[static_cast<int>(t->phase)]}, {"id", t->id}, {"x", t->x},
+             {"y", t->y}, {"time", t->timeMs}};
+  }
   json log = json::array();
   for (const auto& line : engine.log().recent()) log.push_back(line);
   json doc = {
@@ -57,6 +63,7 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"scene", engine.scenes().currentName()},
       {"screens", json::array()},
       {"env", env},
+      {"touch", touch},
       {"log", log},
   };
   if (game) engine.errors().run([&] { game->addState(doc); });

@@ -94,7 +94,14 @@ json envJson(const Env& env) {
              {"allCharatersUnlocked", s.allCharatersUnlocked}, {"notEnglish", s.notEnglish}};
   sw["skipIntro"] = s.skipIntro.empty() ? json(false) : json(s.skipIntro);
   const PlatformFlags& p = env.Platform;
-  return {{"gameSettings", sw},
+  // The game's own geometry: laid out once at launch and kept, whatever the window does later
+  // (the engine's part of the document says what the window shows now).
+  return {{"W", env.W},
+          {"H", env.H},
+          {"H2", env.H2},
+          {"T", env.T},
+          {"C", {{"x", env.C.x}, {"y", env.C.y}}},
+          {"gameSettings", sw},
           {"Platform",
            {{"iOS", p.iOS}, {"android", p.android}, {"iPad", p.iPad}, {"simulator", p.simulator},
             {"desktop", p.desktop}, {"liveBuild", p.liveBuild}}},

@@ -211,10 +211,35 @@ TEST_F(StartupFlow, AndroidReappliesFullScreenOnResumeAndFollowsResizes) {
   int before = app().immersiveApplied;
   h().engine().appEvents().fire(qv::AppEventType::Resume);
   EXPECT_EQ(app().immersiveApplied, before + 1);
-  double w = app().env.W;
+  const double w = app().env.W, hh = app().env.H;
+  const qv::Vec2 c = app().env.C;
   h().engine().resize(640, 1000);  // the bars went away: a taller window
   EXPECT_EQ(app().env.W, w) << "the width is computed once";
-  EXPECT_EQ(app().env.H2, h().engine().area().height - 2 * h().engine().area().screenOriginY);
+  EXPECT_EQ(app().env.H, hh);
+  EXPECT_EQ(app().env.C.x, c.x);
+  EXPECT_EQ(app().env.C.y, c.y);
+  // The 320 x 480 area at scale 2 leaves 20 pixels above and below: 10 content units each.
+  EXPECT_DOUBLE_EQ(app().env.T, -10);
+  EXPECT_DOUBLE_EQ(app().env.H2, 500);
+  json s = h().state();
+  EXPECT_EQ(s["env"]["W"], w) << "the state shows the game's own geometry";
+  EXPECT_EQ(s["env"]["H2"], 500);
+}
+
+TEST_F(StartupFlow, AResizeOffAndroidLeavesTheGeometryAsLaunched) {
+  launch();
+  const Env before = app().env;
+  h().engine().resize(1000, 700);
+  EXPECT_EQ(app().env.W, before.W);
+  EXPECT_EQ(app().env.H, before.H);
+  EXPECT_EQ(app().env.H2, before.H2);
+  EXPECT_EQ(app().env.T, before.T);
+  EXPECT_EQ(app().env.C.x, before.C.x);
+  EXPECT_EQ(app().env.C.y, before.C.y);
+  json s = h().state();
+  EXPECT_EQ(s["env"]["W"], before.W);
+  EXPECT_EQ(s["env"]["C"]["y"], before.C.y);
+  EXPECT_EQ(s["env"]["pixelWidth"], 1000);
 }
 
 // A test may make a fresh App on an engine that lives on: the App must take back everything

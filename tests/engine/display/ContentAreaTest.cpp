@@ -69,6 +69,35 @@ TEST(ContentArea, PixelAndContentRoundTrip) {
   EXPECT_NEAR(tl.y, a.screenOriginY, 1e-9);
 }
 
+// A resize keeps the launch's content size and image variant and only fits it anew.
+TEST(ContentArea, RefitKeepsTheSizeAndLetterboxesIntoTheNewWindow) {
+  const ContentArea launch = ContentArea::compute(540, 960);  // 320 x 569, @2x
+  struct Case {
+    int pixelW, pixelH;
+    double scale, offsetX, offsetY;
+  };
+  for (const Case& c : {Case{1000, 700, 700.0 / 569, (1000 - 320 * 700.0 / 569) / 2, 0},
+                        Case{320, 2000, 1.0, 0, (2000 - 569) / 2.0},
+                        Case{540, 960, launch.scale, launch.offsetX, launch.offsetY}}) {
+    SCOPED_TRACE(c.pixelW);
+    const ContentArea a = launch.refit(c.pixelW, c.pixelH);
+    EXPECT_EQ(a.width, 320);
+    EXPECT_EQ(a.height, 569);
+    EXPECT_EQ(a.imageScale, 2);
+    EXPECT_DOUBLE_EQ(a.scale, c.scale);
+    EXPECT_NEAR(a.offsetX, c.offsetX, 1e-9);
+    EXPECT_NEAR(a.offsetY, c.offsetY, 1e-9);
+    // The window's middle is the content's middle, whatever the bars.
+    const Vec2 mid = a.pixelToContent({a.pixelWidth / 2.0, a.pixelHeight / 2.0});
+    EXPECT_NEAR(mid.x, 160, 1e-9);
+    EXPECT_NEAR(mid.y, 284.5, 1e-9);
+    EXPECT_NEAR(a.visibleWidth * a.scale, a.pixelWidth, 1e-6);
+  }
+  const ContentArea none = launch.refit(0, -5);
+  EXPECT_GT(none.scale, 0.0);
+  EXPECT_EQ(none.width, 320);
+}
+
 TEST(ContentArea, ImageScaleThresholds) {
   struct { double ppu; int scale; } cases[] = {{0.5, 1}, {1.0, 1}, {1.49, 1}, {1.5, 2}, {2.99, 2}, {3.0, 4}, {6.0, 4}};
   for (auto c : cases) EXPECT_EQ(imageScaleFor(c.ppu), c.scale) << c.ppu;

@@ -441,14 +441,34 @@ TEST_P(Render, SaveWindowAndResize) {
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->w, 320);
   EXPECT_EQ(shot->h, 480);
+  // The area laid out at launch stays 320 x 480, scaled 2 and centred between bars of 160
+  // pixels above and below.
+  auto wide = newRect(2000, 2000);  // reaches far past the area: kept out of the bars
+  wide->setPosition(160, 240);
+  wide->setFillColor({0, 0, 1, 1});
+  display->stage().insert(0, wide);
   display->resize(640, 1280);
   EXPECT_EQ(display->area().width, 320);
-  EXPECT_EQ(display->area().height, 640);
+  EXPECT_EQ(display->area().height, 480);
   EXPECT_DOUBLE_EQ(display->area().scale, 2.0);
+  EXPECT_DOUBLE_EQ(display->area().offsetY, 160);
   auto s = frame();
   ASSERT_EQ(s->w, 640);
   ASSERT_EQ(s->h, 1280);
-  EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 480), 255, 0, 0));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 640), 255, 0, 0)) << "the red square at the centre";
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 165), 0, 0, 255)) << "the top row of the area";
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 1114), 0, 0, 255)) << "the bottom row of the area";
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 155), 0, 0, 0)) << "the letterbox above";
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 320, 1125), 0, 0, 0)) << "the letterbox below";
+  display->setLetterboxColor({0, 1, 0, 1});
+  s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 5, 5), 0, 255, 0));
+  // The picture the script's shot writes has the same bars.
+  ASSERT_TRUE(display->saveWindow(scratch.file("bars.png")));
+  SurfaceHandle bars(IMG_Load(scratch.file("bars.png").c_str()));
+  ASSERT_TRUE(bars);
+  EXPECT_TRUE(isColor(pixelAt(bars.get(), 5, 5), 0, 255, 0));
+  EXPECT_TRUE(isColor(pixelAt(bars.get(), 320, 640), 255, 0, 0));
 }
 
 TEST_P(Render, ObjectsMayOutliveTheirDisplay) {

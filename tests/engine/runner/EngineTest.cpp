@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -11,11 +12,13 @@
 #include "engine/display/Display.h"
 #include "engine/display/RectShape.h"
 #include "engine/display/Sprite.h"
+#include "engine/input/SdlEventTranslator.h"
 #include "engine/net/Http.h"
 #include "engine/runner/DemoGame.h"
 #include "engine/storage/DocumentsFolder.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
+#include "engine/runner/Runner.h"
 #include "engine/runner/Script.h"
 #include "engine/runner/ScriptRunner.h"
 #include "engine/services/AppEvents.h"
@@ -153,17 +156,87 @@ INSTANTIATE_TEST_SUITE_P(Screens, EngineGeometry,
                                            ShapeCase{1536, 2048, 360, 480},
                                            ShapeCase{640, 960, 320, 480}));
 
-TEST(Engine, ResizeRecomputesTheContentAreaAndTellsListeners) {
+TEST(Engine, ResizeKeepsTheContentAreaLetterboxedAndTellsListeners) {
   Harness h({.pixelWidth = 640, .pixelHeight = 960});
   std::vector<int> sizes;
   h.engine().appEvents().add([&](const AppEvent& e) {
     if (e.type == AppEventType::Resize) sizes = {e.width, e.height};
   });
-  h.engine().resize(1080, 1920);
-  EXPECT_EQ(sizes, (std::vector<int>{1080, 1920}));
-  auto s = h.state();
-  EXPECT_EQ(s["env"]["contentHeight"], 569);
-  EXPECT_EQ(s["env"]["pixelHeight"], 1920);
+  struct Case {
+    int w, h;
+    double scale, originX, originY;
+  };
+  // The 320 x 480 area of the launch, fitted into each new window and centred.
+  for (const Case& c : {Case{1080, 1920, 3.375, 0, -(1920 - 480 * 3.375) / 2 / 3.375},
+                        Case{1000, 700, 700.0 / 480, -(1000 - 320 * 700.0 / 480) / 2 / (700.0 / 480), 0},
+                        Case{320, 480, 1, 0, 0}}) {
+    SCOPED_TRACE(c.w);
+    h.engine().resize(c.w, c.h);
+    EXPECT_EQ(sizes, (std::vector<int>{c.w, c.h}));
+    auto s = h.state();
+    EXPECT_EQ(s["env"]["contentWidth"], 320);
+    EXPECT_EQ(s["env"]["contentHeight"], 480);
+    EXPECT_EQ(s["env"]["pixelWidth"], c.w);
+    EXPECT_EQ(s["env"]["pixelHeight"], c.h);
+    EXPECT_DOUBLE_EQ(s["env"]["scale"].get<double>(), c.scale);
+    EXPECT_NEAR(s["env"]["screenOriginX"].get<double>(), c.originX, 1e-9);
+    EXPECT_NEAR(s["env"]["screenOriginY"].get<double>(), c.originY, 1e-9);
+    EXPECT_EQ(s["env"]["imageScale"], 2) << "the image variant of the launch";
+    EXPECT_DOUBLE_EQ(s["env"]["C"]["x"].get<double>(), 160);
+  }
+}
+
+// Mouse events in window coordinates, through the event translator the windowed loop uses.
+TEST(Engine, AClickInAResizedWindowArrivesThroughTheLetterbox) {
+  Harness h({.pixelWidth = 640, .pixelHeight = 960});
+  Engine& e = h.engine();
+  e.resize(1000, 700);  // scale 700/480, bars of 283.3 pixels left and right
+  SdlEventTranslator translator(e.input(), [&](double x, double y) {
+    return e.display().windowToContent({x, y});
+  });
+  const double scale = 700.0 / 480, bar = (1000 - 320 * scale) / 2;
+  struct Case {
+    double windowX, windowY, contentX, contentY;
+  };
+  for (const Case& c : {Case{500, 350, 160, 240}, Case{bar, 0, 0, 0}, Case{1000 - bar, 700, 320, 480},
+                        Case{0, 350, -bar / scale, 240}}) {
+    SCOPED_TRACE(c.windowX);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event ev{};
+      ev.type = type;
+      ev.button.button = SDL_BUTTON_LEFT;
+      ev.button.x = static_cast<Sint32>(std::lround(c.windowX));
+      ev.button.y = static_cast<Sint32>(std::lround(c.windowY));
+      translator.translate(ev);
+    }
+    e.frame();
+    ASSERT_TRUE(e.input().lastTouch());
+    EXPECT_NEAR(e.input().lastTouch()->x, c.contentX, 0.5 / scale);
+    EXPECT_NEAR(e.input().lastTouch()->y, c.contentY, 0.5 / scale);
+    EXPECT_EQ(h.state()["touch"]["phase"], "ended");
+  }
+}
+
+// A script's resize asks the window for the size; the size change comes back as the window
+// manager's event, which the loops take.
+TEST(ScriptRunner, ResizeGoesThroughTheWindowsOwnEvent) {
+  Harness h({.pixelWidth = 640, .pixelHeight = 960});
+  Engine& e = h.engine();
+  ScriptRunner runner(e, nullptr);
+  ScriptParseResult script = Script::parse("at 0 resize 1000 700\n");
+  ASSERT_TRUE(script.ok()) << script.error;
+  runner.load(std::move(script.commands));
+  int resized = 0;
+  e.appEvents().add([&](const AppEvent& ev) { resized += ev.type == AppEventType::Resize; });
+  e.frame();
+  ASSERT_FALSE(runner.error()) << *runner.error();
+  EXPECT_EQ(e.area().pixelWidth, 640) << "nothing changes before the event is taken";
+  Runner::pumpEvents(e, nullptr);
+  EXPECT_EQ(resized, 1);
+  EXPECT_EQ(e.area().pixelWidth, 1000);
+  EXPECT_EQ(e.area().pixelHeight, 700);
+  EXPECT_EQ(e.area().width, 320);
+  EXPECT_EQ(e.area().height, 480);
 }
 
 TEST(ScriptRunner, TapsWithinOneFrameEndInTimeOrder) {

@@ -22,9 +22,10 @@ TEST(Script, ParsesEveryCommand) {
       "at 500 setting sfx 0\n"
       "at 600 shot a.png\n"
       "at 700 state s.json\n"
-      "at 800 quit\n");
+      "at 800 quit\n"
+      "at 900 resize 1000 700\n");
   ASSERT_TRUE(r.ok()) << r.error;
-  ASSERT_EQ(r.commands.size(), 11u);
+  ASSERT_EQ(r.commands.size(), 12u);
   using K = ScriptCommand::Kind;
   EXPECT_EQ(r.commands[0].kind, K::Tap);
   EXPECT_EQ(r.commands[0].line, 3);
@@ -38,6 +39,49 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(r.commands[9].text, "s.json");
   EXPECT_EQ(r.commands[10].kind, K::Quit);
   EXPECT_DOUBLE_EQ(r.commands[10].timeMs, 800);
+  EXPECT_EQ(r.commands[11].kind, K::Resize);
+  EXPECT_EQ(r.commands[11].width, 1000);
+  EXPECT_EQ(r.commands[11].height, 700);
+}
+
+// The game clock counts whole milliseconds up to 2^53 ms; a later time is refused rather than
+// waited for at full speed for ever. The step past the boundary is the next double up.
+TEST(Script, TimesUpToTheEndOfTheGameClock) {
+  ASSERT_EQ(Script::kLastTimeMs, 9007199254740992.0);
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  for (const Case& c : {Case{"at 9007199254740992 quit\n", true},
+                        Case{"at 9007199254740994 quit\n", false},
+                        Case{"at 1e308 quit\n", false},
+                        Case{"at 9007199254740932 tap 1 2\n", true},   // the up at the last ms
+                        Case{"at 9007199254740934 tap 1 2\n", false},  // the up past it
+                        Case{"at 0 tap 1 2 9007199254740992\n", true},
+                        Case{"at 0 tap 1 2 1e300\n", false}}) {
+    SCOPED_TRACE(c.text);
+    auto r = Script::parse(c.text);
+    EXPECT_EQ(r.ok(), c.ok) << r.error;
+    if (!c.ok) {
+      EXPECT_EQ(r.error.rfind("line 1: ", 0), 0u) << r.error;
+      EXPECT_NE(r.error.find("end of the game clock"), std::string::npos) << r.error;
+    }
+  }
+}
+
+TEST(Script, WindowSizesFromOnePixelToTheLargestSide) {
+  ASSERT_EQ(Script::kMaxWindowSide, 16384);
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  for (const Case& c : {Case{"at 0 resize 1 1\n", true}, Case{"at 0 resize 16384 16384\n", true},
+                        Case{"at 0 resize 16385 700\n", false}, Case{"at 0 resize 1000 0\n", false},
+                        Case{"at 0 resize 10.5 700\n", false}, Case{"at 0 resize 1000\n", false}}) {
+    SCOPED_TRACE(c.text);
+    auto r = Script::parse(c.text);
+    EXPECT_EQ(r.ok(), c.ok) << r.error;
+  }
 }
 
 struct BadScript {
@@ -76,6 +120,12 @@ TEST(Script, MissingFileIsAnError) {
   auto r = Script::load("/nonexistent/dir/script.txt");
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("cannot read"), std::string::npos);
+}
+
+TEST(Script, AFolderIsNotAScript) {
+  auto r = Script::load(::testing::TempDir());
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("is a folder, not a script"), std::string::npos) << r.error;
 }
 
 TEST(CommandLine, ParsesEveryFlag) {

@@ -1,0 +1,21 @@
+# Headless, the script's `resize` reaches the game as a window manager's event would: the
+# content area the game laid out for stays, letterboxed into the new window.
+include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/script.txt
+  "at 100 state ${WORK}/a.json\nat 200 resize 1000 700\nat 300 state ${WORK}/b.json\nat 310 shot ${WORK}/b.png\nat 400 quit\n")
+run_quorvel(0 --headless --size 540x960 --script ${WORK}/script.txt)
+file(READ ${WORK}/a.json _a)
+file(READ ${WORK}/b.json _b)
+foreach(_key W H contentWidth contentHeight)
+  string(JSON _before GET "${_a}" env ${_key})
+  string(JSON _after GET "${_b}" env ${_key})
+  expect_equal("env ${_key} after the resize" "${_after}" "${_before}")
+endforeach()
+string(JSON _cx GET "${_b}" env C x)
+expect_equal("C.x" "${_cx}" 160.0)
+string(JSON _pw GET "${_b}" env pixelWidth)
+expect_equal("pixel width" "${_pw}" 1000)
+png_size(${WORK}/b.png _w _h)
+expect_equal("picture" "${_w}x${_h}" "1000x700")

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Acts on the game's window from outside, as a window manager and a user would: waits for a
+top-level window of a given size, optionally resizes it, then clicks the middle of it with the
+X test extension. Uses only the system's libX11 and libXtst through ctypes.
+
+  XClient.py --find 360x640 [--resize 1000x700] [--wait-size 1000x700] --click-centre
+
+Exit status: 0 done, 1 failed, 77 when libX11 or libXtst is missing (the check is skipped).
+"""
+import argparse
+import ctypes
+import sys
+import time
+
+c_ulong = ctypes.c_ulong
+c_int = ctypes.c_int
+c_uint = ctypes.c_uint
+c_void_p = ctypes.c_void_p
+
+
+def load():
+    try:
+        x11 = ctypes.CDLL("libX11.so.6")
+        xtst = ctypes.CDLL("libXtst.so.6")
+    except OSError:
+        return None, None
+    x11.XOpenDisplay.restype = c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = c_ulong
+    x11.XDefaultRootWindow.argtypes = [c_void_p]
+    x11.XQueryTree.argtypes = [c_void_p, c_ulong, ctypes.POINTER(c_ulong), ctypes.POINTER(c_ulong),
+                               ctypes.POINTER(ctypes.POINTER(c_ulong)), ctypes.POINTER(c_uint)]
+    x11.XGetGeometry.argtypes = [c_void_p, c_ulong, ctypes.POINTER(c_ulong), ctypes.POINTER(c_int),
+                                 ctypes.POINTER(c_int), ctypes.POINTER(c_uint), ctypes.POINTER(c_uint),
+                                 ctypes.POINTER(c_uint), ctypes.POINTER(c_uint)]
+    x11.XTranslateCoordinates.argtypes = [c_void_p, c_ulong, c_ulong, c_int, c_int,
+                                          ctypes.POINTER(c_int), ctypes.POINTER(c_int),
+                                          ctypes.POINTER(c_ulong)]
+    x11.XResizeWindow.argtypes = [c_void_p, c_ulong, c_uint, c_uint]
+    x11.XFree.argtypes = [c_void_p]
+    x11.XFlush.argtypes = [c_void_p]
+    x11.XSync.argtypes = [c_void_p, c_int]
+    xtst.XTestFakeMotionEvent.argtypes = [c_void_p, c_int, c_int, c_int, c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+    return x11, xtst
+
+
+def geometry(x11, dpy, window):
+    root, x, y = c_ulong(), c_int(), c_int()
+    w, h, border, depth = c_uint(), c_uint(), c_uint(), c_uint()
+    if not x11.XGetGeometry(dpy, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                            ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+        return None
+    return w.value, h.value
+
+
+def children(x11, dpy, window):
+    root, parent = c_ulong(), c_ulong()
+    kids = ctypes.POINTER(c_ulong)()
+    n = c_uint()
+    if not x11.XQueryTree(dpy, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(kids),
+                          ctypes.byref(n)):
+        return []
+    out = [kids[i] for i in range(n.value)]
+    if kids:
+        x11.XFree(kids)
+    return out
+
+
+def find(x11, dpy, root, size, timeout):
+    """The first window of exactly that size, searched breadth first."""
+    until = time.monotonic() + timeout
+    while time.monotonic() < until:
+        queue = children(x11, dpy, root)
+        while queue:
+            w = queue.pop(0)
+            if geometry(x11, dpy, w) == size:
+                return w
+            queue.extend(children(x11, dpy, w))
+        time.sleep(0.05)
+    return None
+
+
+def wait_size(x11, dpy, window, size, timeout):
+    until = time.monotonic() + timeout
+    while time.monotonic() < until:
+        if geometry(x11, dpy, window) == size:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def parse_size(text):
+    w, h = text.lower().split("x")
+    return int(w), int(h)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--find", required=True, type=parse_size)
+    p.add_argument("--resize", type=parse_size)
+    p.add_argument("--wait-size", type=parse_size)
+    p.add_argument("--click-centre", action="store_true")
+    p.add_argument("--timeout", type=float, default=20.0)
+    a = p.parse_args()
+
+    x11, xtst = load()
+    if not x11:
+        print("XClient: libX11 or libXtst missing", file=sys.stderr)
+        return 77
+    dpy = x11.XOpenDisplay(None)
+    if not dpy:
+        print("XClient: no X display", file=sys.stderr)
+        return 1
+    root = x11.XDefaultRootWindow(dpy)
+    window = find(x11, dpy, root, a.find, a.timeout)
+    if not window:
+        print("XClient: no window of %dx%d" % a.find, file=sys.stderr)
+        return 1
+    if a.resize:
+        x11.XResizeWindow(dpy, window, a.resize[0], a.resize[1])
+        x11.XSync(dpy, 0)
+    target = a.wait_size or a.resize
+    if target and not wait_size(x11, dpy, window, target, a.timeout):
+        print("XClient: the window never became %dx%d" % target, file=sys.stderr)
+        return 1
+    time.sleep(0.5)  # let the game take the size change before the click
+    if a.click_centre:
+        w, h = geometry(x11, dpy, window)
+        rx, ry, child = c_int(), c_int(), c_ulong()
+        x11.XTranslateCoordinates(dpy, window, root, w // 2, h // 2, ctypes.byref(rx), ctypes.byref(ry),
+                                  ctypes.byref(child))
+        xtst.XTestFakeMotionEvent(dpy, -1, rx.value, ry.value, 0)
+        x11.XSync(dpy, 0)
+        time.sleep(0.1)
+        xtst.XTestFakeButtonEvent(dpy, 1, 1, 0)
+        x11.XSync(dpy, 0)
+        time.sleep(0.1)
+        xtst.XTestFakeButtonEvent(dpy, 1, 0, 0)
+        x11.XSync(dpy, 0)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
