@@ -327,15 +327,6 @@ void CharacterBody::setMouth(int frame) {
 
 int CharacterBody::mouthFrame() const { return mouth_ ? mouth_->frame() : kMouthClosed; }
 
-std::shared_ptr<qv::Group> CharacterBody::layer(int which) const {
-  switch (which) {
-    case 0: return background_.lock();
-    case 1: return gameplay_.lock();
-    case 2: return foreground_.lock();
-    default: return gui_.lock();
-  }
-}
-
 void CharacterBody::emitSparkle(qv::Vec2 at) {
   if (hooks_.sparkle) {
     hooks_.sparkle(at);

@@ -202,7 +202,6 @@ class CharacterBody : public qv::Group {
   std::vector<qv::Vec2> activeBlades() const;
   qv::Vec2 toPlayfield(qv::Vec2 contentPoint) const;
   void setMouth(int frame);
-  std::shared_ptr<qv::Group> layer(int which) const;
   void emitSparkle(qv::Vec2 at);
   void scheduleBlink(double nowMs);
   std::shared_ptr<CharacterBody> self();
@@ -210,7 +209,7 @@ class CharacterBody : public qv::Group {
   App& app_;
   Mode mode_;
   bool destroyed_ = false;
-  CharacterOptions hooks_;  // layers pointer cleared; layers held below
+  CharacterOptions hooks_;  // the hooks; its layers pointer is cleared, the layers held weakly below
   std::weak_ptr<qv::Group> background_, foreground_, gameplay_, gui_;
   std::vector<qv::ShapeDef> bodyOutline_, microOutline_;  // this sprite's, scaled
 
@@ -226,7 +225,6 @@ class CharacterBody : public qv::Group {
   int mood_ = 0;             // the mood last shown; the mouth changes only when it changes
   double voiceHoldUntilMs_ = -1;
   double nextBlinkMs_ = 0;
-  bool blinkScheduled_ = false;
   qv::FrameListeners::Id frameListener_ = 0;
   qv::Timers::Id haloTimer_ = 0;
 };
