@@ -77,8 +77,10 @@ Group& Engine::stage() { return display_->stage(); }
 std::shared_ptr<Group> Engine::stagePtr() { return display_->stagePtr(); }
 const ContentArea& Engine::area() const { return display_->area(); }
 
-void Engine::frame() {
-  clock_.step();
+void Engine::frame() { frame(kFrameMs); }
+
+void Engine::frame(double stepMs) {
+  clock_.step(stepMs);
   const double now = clock_.nowMs();
   deliverInput(now);
   runTimers();

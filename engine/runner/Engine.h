@@ -91,6 +91,8 @@ class Engine {
 
   // One fixed step of the game: advances the clock by one frame and runs every phase.
   void frame();
+  // The same with a step of another length (ms): for tests of timing rules to the millisecond.
+  void frame(double stepMs);
   void render();
   // The window changed size (pixels): the content area is recomputed and a resize event fired.
   void resize(int pixelWidth, int pixelHeight);

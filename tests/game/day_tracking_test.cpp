@@ -64,6 +64,17 @@ TEST_F(DayTracking, Table) {
        {{"2026-12-23T23:59", 2, 120000}}, 358, 0, true, true},
       {"the same day in a later launch",
        {{"2026-12-23T10:00", 2}, {"2026-12-23T18:00", 1}}, 357, 0, true, true},
+      // Midnight crossed in a launch that was not the first, and the launches after it.
+      {"across midnight, then a later launch on the new day",
+       {{"2026-12-23T23:59", 2, 120000}, {"2026-12-24T10:00", 1}}, 358, 0, true, true},
+      {"midnight crossed in a second launch",
+       {{"2026-12-22T10:00", 2}, {"2026-12-23T23:59", 2, 120000}}, 358, 0, true, true},
+      {"midnight crossed in a second launch, then a third on the new day",
+       {{"2026-12-22T10:00", 2}, {"2026-12-23T23:59", 2, 120000}, {"2026-12-24T08:00", 2}}, 358, 0,
+       true, true},
+      {"midnight crossed in a second launch, a third the day after",
+       {{"2026-12-22T10:00", 2}, {"2026-12-23T23:59", 2, 120000}, {"2026-12-25T08:00", 1}}, 358, 0,
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -151,14 +151,19 @@ TEST_F(SoundsTest, ReservedChannelsAreNamedOnlyAndTheMulperPlaysAtThreeQuarters)
 
 TEST_F(SoundsTest, TheRepeatGuardKeepsOneNameFromStacking) {
   App& app = start();
+  ASSERT_EQ(Sounds::kRepeatGuardMs, 30);
   EXPECT_GT(app.sounds.play("splat01"), 0);
   EXPECT_EQ(app.sounds.play("splat01"), 0) << "same frame";
   EXPECT_GT(app.sounds.play("splat02"), 0) << "another name plays at once";
-  h().frames(1);  // 17 ms
-  EXPECT_EQ(app.sounds.play("splat01"), 0);
-  h().frames(1);  // 33 ms
-  EXPECT_GT(app.sounds.play("splat01"), 0);
+  h().step(30);
+  EXPECT_EQ(app.sounds.play("splat01"), 0) << "exactly 30 ms later is still guarded";
+  h().step(1);
+  EXPECT_GT(app.sounds.play("splat01"), 0) << "31 ms later plays";
   EXPECT_EQ(app.sounds.play("splat01"), 0) << "the accepted play starts the guard again";
+  h().step(30);
+  EXPECT_EQ(app.sounds.play("splat01"), 0) << "a refused play does not move the guard";
+  h().step(1);
+  EXPECT_GT(app.sounds.play("splat01"), 0);
 }
 
 TEST_F(SoundsTest, NoFreeChannelSkipsEffectsButNotReservedChannelsOrMusic) {
@@ -437,7 +442,10 @@ TEST_F(SoundsTest, TheHapticTapFollowsTheOptionAndThePlatform) {
     const int prepared = haptics->prepares;
     app.bzzt.bzzt(2);
     EXPECT_EQ(haptics->impacts, c.impacts);
-    h().advance(50);
+    ASSERT_EQ(Bzzt::kReprepareMs, 30);
+    h().step(29);
+    EXPECT_EQ(haptics->prepares - prepared, 0) << "not yet 29 ms later";
+    h().step(1);
     EXPECT_EQ(haptics->prepares - prepared, c.impacts) << "the next tap is readied 30 ms later";
   }
 }

@@ -2,6 +2,12 @@
 // runs end through the reload scene into a fresh game scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/display/Group.h"
 #include "engine/display/Sprite.h"
@@ -117,6 +123,116 @@ TEST_F(StartupFlow, ASecondCreationRecordsTheDayAndFindsTheSameDay) {
   EXPECT_EQ(s["settings"]["lastDateSaved"], 357);
   EXPECT_EQ(app().playerData.sameDay, std::optional<bool>(true));
   EXPECT_EQ(s["settings"]["totalPlays"], 2);
+}
+
+// Each step of start-up meets a broken input of its own and logs it; the lines come in the
+// order of the steps, and none of them stops the steps after it.
+TEST(StartupOrder, EachStepRunsInItsPlaceAndNoFailureStopsTheNext) {
+  namespace fs = std::filesystem;
+  const fs::path share = qv::test::shareDir();
+  if (share.empty() || !fs::exists(share / "data" / "series01.json"))
+    GTEST_SKIP() << "no generated assets (QV_SHARE_DIR)";
+  std::random_device rd;
+  const fs::path root = fs::temp_directory_path() / ("quorvel-order-" + std::to_string(rd()));
+  fs::create_directories(root / "share" / "sprites");
+  fs::create_directories(root / "share" / "data");
+  fs::create_directories(root / "docs");
+  for (const char* dir : {"sounds", "voices", "fonts"}) fs::create_directory_symlink(share / dir, root / "share" / dir);
+  for (const auto& e : fs::directory_iterator(share / "sprites")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("uI.", 0) == 0 || name.rfind("uI@", 0) == 0) continue;  // one sheet's image gone
+    fs::create_symlink(e.path(), root / "share" / "sprites" / name);
+  }
+  for (const auto& e : fs::directory_iterator(share / "data"))
+    fs::copy_file(e.path(), root / "share" / "data" / e.path().filename());
+  auto spoil = [](const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  };
+  spoil(root / "docs" / "settingsB13.store", "{\"format\":1,");
+  spoil(root / "docs" / "settings.json", "[7]\n");
+  spoil(root / "share" / "data" / "colorSchemes.json", "{\"morning\":");
+  spoil(root / "share" / "data" / "phrases.json", "[[[");
+  spoil(root / "share" / "data" / "series01.json", "{\"categories\":");
+  {
+    AppConfig config;
+    config.shareDir = (root / "share").string();
+    QuorvelGame game(config);
+    qv::test::HarnessOptions o;
+    o.assetRoot = config.shareDir;
+    o.dataDir = (root / "docs").string();
+    qv::test::Harness h(o);
+    h.startGame(&game);
+    // The steps in their order, each by the line its broken input makes it write.
+    const char* steps[] = {
+        "QUORVEL v1.0.35",                         // 2. the environment and its banner
+        "Store settingsB13: damaged file",         // 3. the stores
+        "Sprite sheet uI has no",                  // 6. the sprite sheets
+        "Settings rejected: stored settings.json", // 8. the tuning values
+        "colorSchemes.json: ",                     // 9. the colour schemes
+        "phrases.json: ",                          // 10. the language
+        "Broken character pack",                   // 14. the all-unlocked check reads the roster
+    };
+    const auto& lines = h.engine().log().recent();
+    std::size_t previous = 0;
+    for (const char* step : steps) {
+      SCOPED_TRACE(step);
+      auto it = std::find_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(step) != std::string::npos; });
+      ASSERT_NE(it, lines.end());
+      const auto at = static_cast<std::size_t>(it - lines.begin());
+      EXPECT_GE(at, previous) << "out of order";
+      previous = at;
+    }
+    EXPECT_EQ(h.engine().scenes().currentName(), "splash") << "15. the splash comes last";
+    EXPECT_TRUE(game.app()->playerData.ready());
+    EXPECT_FALSE(game.app()->env.gameSettings.allCharatersUnlocked);
+    h.advance(5100);
+    EXPECT_EQ(h.engine().scenes().currentName(), "gameplay");
+  }
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+TEST_F(StartupFlow, TheBarksWoofComes50MsAfterTheStillOnChannel9) {
+  if (!hasAssets()) GTEST_SKIP() << "no generated assets (QV_SHARE_DIR)";
+  for (auto platform : {qv::PlatformKind::Desktop, qv::PlatformKind::Android}) {
+    SCOPED_TRACE(static_cast<int>(platform));
+    qv::test::HarnessOptions o;
+    o.platform = platform;
+    launch(o);
+    auto woof = app().sounds.handle("woof");
+    ASSERT_TRUE(woof);
+    h().step(2000);  // the still's 2000 ms are up: the bark and its woof are planned
+    h().step(49);
+    EXPECT_NE(h().engine().audio().soundOn(9), woof) << "49 ms after the still";
+    h().step(1);
+    EXPECT_EQ(h().engine().audio().soundOn(9), woof) << "50 ms after the still";
+  }
+}
+
+TEST_F(StartupFlow, TheReloadSceneEntersTheGameScene10MsAfterItShows) {
+  launch();
+  h().advance(5100);
+  ASSERT_EQ(scene(), "gameplay");
+  h().engine().scenes().gotoScene("reload");
+  ASSERT_EQ(scene(), "reload");
+  h().step(9);
+  EXPECT_EQ(scene(), "reload") << "9 ms";
+  h().step(1);
+  EXPECT_EQ(scene(), "gameplay") << "10 ms";
+}
+
+TEST_F(StartupFlow, AScriptSettingWhoseKeyIsNotTextIsRefusedAndNothingIsLost) {
+  launch();
+  h().setting("score", "12");
+  h().setting("\xff\xfe", "5");
+  h().advance(20);
+  EXPECT_NE(h().error().find("not UTF-8"), std::string::npos) << h().error();
+  EXPECT_FALSE(app().playerData.settings().has("\xff\xfe"));
+  relaunch();
+  std::vector<std::string> failed = app().playerData.settings().verify();
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(app().playerData.settings().getNumber("score"), 12);
 }
 
 TEST_F(StartupFlow, ReloadDestroysAndRecreatesTheGameScene) {

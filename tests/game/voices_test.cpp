@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -84,11 +85,30 @@ class VoicesTest : public ::testing::Test {
 TEST_F(VoicesTest, EveryThemeLoadsItsClipsOnce) {
   App& app = start();
   EXPECT_TRUE(app.voices.isInit());
-  struct Case { const char* theme; const char* kind; std::size_t count; };
-  for (auto c : {Case{"01", "negative", 10}, Case{"06", "negative", 11}, Case{"12", "positive", 3},
-                 Case{"18", "dead", 4}, Case{"micro", "jump", 5}, Case{"04", "jump", 6}})
-    EXPECT_EQ(app.voices.clipCount(c.kind, c.theme), c.count) << c.theme << c.kind;
-  EXPECT_EQ(Voices::themes().size(), 19u);
+  // The whole theme table: dead, jump, negative and positive clips of every theme.
+  struct Case { const char* theme; std::size_t dead, jump, negative, positive; };
+  const Case table[] = {
+      {"01", 6, 5, 10, 4}, {"02", 3, 3, 4, 4},  {"03", 3, 6, 4, 4}, {"04", 6, 6, 8, 4},
+      {"05", 3, 6, 6, 5},  {"06", 8, 3, 11, 4}, {"07", 6, 4, 8, 4}, {"08", 6, 3, 6, 4},
+      {"09", 6, 3, 8, 4},  {"10", 4, 3, 7, 4},  {"11", 4, 3, 6, 4}, {"12", 3, 3, 6, 3},
+      {"13", 3, 3, 8, 3},  {"14", 3, 3, 9, 3},  {"15", 3, 3, 7, 3}, {"16", 4, 3, 7, 4},
+      {"17", 4, 3, 8, 5},  {"18", 4, 3, 5, 5},  {"micro", 6, 5, 10, 4},
+  };
+  ASSERT_EQ(Voices::themes().size(), std::size(table));
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.theme);
+    const VoiceTheme* t = Voices::findTheme(c.theme);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->count("dead"), static_cast<int>(c.dead));
+    EXPECT_EQ(t->count("jump"), static_cast<int>(c.jump));
+    EXPECT_EQ(t->count("negative"), static_cast<int>(c.negative));
+    EXPECT_EQ(t->count("positive"), static_cast<int>(c.positive));
+    EXPECT_EQ(app.voices.clipCount("dead", c.theme), c.dead);
+    EXPECT_EQ(app.voices.clipCount("jump", c.theme), c.jump);
+    EXPECT_EQ(app.voices.clipCount("negative", c.theme), c.negative);
+    EXPECT_EQ(app.voices.clipCount("positive", c.theme), c.positive);
+  }
+  EXPECT_EQ(Voices::findTheme("19"), nullptr);
   app.voices.init();  // a second call loads nothing again
   EXPECT_EQ(app.voices.clipCount("jump", "04"), 6u);
 }
@@ -99,10 +119,11 @@ TEST_F(VoicesTest, TheGuardIsPerKindAcrossThemes) {
   EXPECT_GT(app.voices.playSound("jump"), 7);
   EXPECT_EQ(app.voices.playSound("jump", "micro"), 0) << "another theme, same kind, same frame";
   EXPECT_GT(app.voices.playSound("dead", "micro"), 7) << "another kind plays at once";
-  h().frames(2);  // 33 ms
-  EXPECT_EQ(app.voices.playSound("jump", "11"), 0);
-  h().frames(2);  // 67 ms
-  EXPECT_GT(app.voices.playSound("jump", "11"), 7);
+  ASSERT_EQ(Voices::kRepeatGuardMs, 50);
+  h().step(50);
+  EXPECT_EQ(app.voices.playSound("jump", "11"), 0) << "exactly 50 ms later is still guarded";
+  h().step(1);
+  EXPECT_GT(app.voices.playSound("jump", "11"), 7) << "51 ms later plays";
 }
 
 TEST_F(VoicesTest, NoClipTwiceInARow) {

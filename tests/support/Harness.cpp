@@ -77,6 +77,8 @@ void Harness::advance(double ms) {
   frames(std::max(1, static_cast<int>(std::lround(ms / kFrameMs))));
 }
 
+void Harness::step(double ms) { engine_->frame(ms); }
+
 double Harness::now() const { return engine_->clock().nowMs(); }
 
 void Harness::push(int kind, int id, double x, double y, double holdMs, const std::string& text) {

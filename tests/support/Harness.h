@@ -51,6 +51,9 @@ class Harness {
   // Whole frames: ms is rounded to the nearest frame (at least one when ms > 0).
   void advance(double ms);
   void frames(int n);
+  // One frame whose step is exactly ms long: the clock lands on the millisecond a timing
+  // rule turns on ("exactly 30 ms later", then "31 ms").
+  void step(double ms);
   double now() const;
 
   // Content units. tap: down now, up holdMs later (delivered as the clock reaches it).

@@ -44,6 +44,37 @@ TEST_F(TimersTest, OneShotFiresOnceWhenDue) {
   EXPECT_EQ(timers.count(), 0u);
 }
 
+// Fixed steps land on whole frames; a step of another length lands on its exact millisecond,
+// and the fixed steps after it keep their spacing from there.
+TEST(Clock, StepsOfOtherLengthsLandOnTheirMillisecond) {
+  Clock c;
+  for (int i = 0; i < 3; ++i) c.step();
+  EXPECT_EQ(c.nowMs(), 3 * kFrameMs);
+  EXPECT_EQ(c.frame(), 3u);
+  Clock exact;
+  exact.step(30);
+  EXPECT_EQ(exact.nowMs(), 30.0);
+  exact.step(1);
+  EXPECT_EQ(exact.nowMs(), 31.0);
+  exact.step();
+  exact.step();
+  EXPECT_DOUBLE_EQ(exact.nowMs(), 31.0 + 2 * kFrameMs);
+  exact.step(-5);  // never back in time
+  EXPECT_DOUBLE_EQ(exact.nowMs(), 31.0 + 2 * kFrameMs);
+  EXPECT_EQ(exact.frame(), 5u);
+}
+
+TEST_F(TimersTest, ADelayIsDueOnItsMillisecondAndNotOneBefore) {
+  int fired = 0;
+  timers.after(10, [&] { ++fired; });
+  clock.step(9);
+  timers.update();
+  EXPECT_EQ(fired, 0);
+  clock.step(1);
+  timers.update();
+  EXPECT_EQ(fired, 1);
+}
+
 TEST_F(TimersTest, RepeatingRunsItsIterationsThenStops) {
   int fired = 0;
   timers.after(100, [&] { ++fired; }, 3);
