@@ -204,8 +204,11 @@ void PowerUps::grant(PowerUpKind kind, const std::shared_ptr<qv::DisplayObject>&
     off = timers.after(kPowerUpMs, [this, alive, weak, starMan] {
       if (!alive.lock()) return;
       (starMan ? starManOff_ : microOff_) = 0;
+      // Off again on any body that still exists, dead or not, so nothing of the effect (the
+      // star-man music) outlives its time.
       auto c = weak.lock();
-      if (!characterAlive(c)) return;
+      if (!qv::alive(c)) return;
+      if (auto* body = dynamic_cast<const CharacterBody*>(c.get()); body && body->destroyed()) return;
       auto& h = starMan ? setStarMan : makeMicro;
       if (h) h(*c, false);
     });

@@ -106,6 +106,15 @@ TEST_F(PowerUpsTest, AfterADeathStarManAndMicroDoNothingButARushStillComes) {
   EXPECT_TRUE(micro.empty());
 }
 
+TEST_F(PowerUpsTest, StarManEndsOnTimeEvenWhenTheCharacterDiedMeanwhile) {
+  auto c = character(160, 300);
+  powerUps().grant(PowerUpKind::StarMan, c);
+  h().advance(3000);
+  app().objectInPlayDead = true;  // the body stays until the scene takes it away
+  h().advance(5100);
+  EXPECT_EQ(starMan, (std::vector<bool>{true, false}));
+}
+
 TEST_F(PowerUpsTest, TheEndOfStarManFindsAGoneCharacterAndDoesNothing) {
   auto c = character(160, 300);
   powerUps().grant(PowerUpKind::Micro, c);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "game/characters/CharacterBody.h"
 #include "tests/game/score/ScoreFixture.h"
 
 namespace quorvel::test {
@@ -55,6 +56,23 @@ TEST_F(ScoreRunTest, ATouchDuringArrivalIsIgnoredAndALaterOneCollects) {
   apart(star);
   touch(star);
   EXPECT_EQ(vars().score, before + 2) << "a star counts once";
+}
+
+TEST_F(ScoreRunTest, StarManAndMicroReachTheCharacterBody) {
+  launchCharacter();
+  auto body = std::dynamic_pointer_cast<CharacterBody>(app().objectInPlay);
+  ASSERT_TRUE(body);
+  powerUps().grant(PowerUpKind::StarMan, body);
+  powerUps().grant(PowerUpKind::Micro, body);
+  EXPECT_TRUE(body->starMan);
+  EXPECT_TRUE(body->isMicro);
+  for (int i = 0; i < 27; ++i) {  // kept up in the air for 8100 ms
+    h().tap(app().env.C.x, app().env.C.y);
+    h().advance(300);
+  }
+  ASSERT_FALSE(body->destroyed()) << "still in play";
+  EXPECT_FALSE(body->starMan);
+  EXPECT_FALSE(body->isMicro);
 }
 
 TEST_F(ScoreRunTest, LooksRightInPlay) {
