@@ -198,10 +198,12 @@ TEST_F(ColourSchemes, BrokenTableEntriesAreNamedAndLeftOut) {
       {"evening", "#FFFFFF"},
   };
   EXPECT_FALSE(schemes().load(table, "broken.json"));
+  // Each broken entry is reported once, none is dropped silently.
   for (const char* line : {"broken.json: morning.bg02", "broken.json: morning.text",
                            "broken.json: morning.clouds01", "broken.json: morning.grad_01_01",
                            "broken.json: unknown scheme purple", "broken.json: evening"})
-    EXPECT_TRUE(log().contains(line)) << line;
+    EXPECT_EQ(logLinesStartingWith(log(), line), 1) << line;
+  EXPECT_EQ(logLinesStartingWith(log(), "broken.json: "), 6);
   EXPECT_TRUE(schemes().check("bg01", "morning")) << "the good entry is kept";
   for (const char* entry : {"bg02", "text", "clouds01", "grad_01_01"})
     EXPECT_FALSE(schemes().check(entry, "morning")) << entry;

@@ -371,10 +371,10 @@ TEST_F(SoundsTest, TheCompletionComes500MsAfterLoading) {
   App& app = start();
   int called = 0;
   app.sounds.loadSounds([&called] { ++called; });
-  h().advance(483);
-  EXPECT_EQ(called, 0);
-  h().advance(34);
-  EXPECT_EQ(called, 1);
+  h().step(499);
+  EXPECT_EQ(called, 0) << "499 ms";
+  h().step(1);
+  EXPECT_EQ(called, 1) << "500 ms";
 }
 
 TEST_F(SoundsTest, EndOfTrackAfterTheModuleIsGoneDoesNothing) {

@@ -46,26 +46,29 @@ TEST_F(StartupFlow, GameSceneStartsAt5000MsOnEveryPlatform) {
     qv::test::HarnessOptions o;
     o.platform = platform;
     launch(o);
-    h().advance(4980);
-    EXPECT_EQ(scene(), "splash") << static_cast<int>(platform);
-    h().advance(40);
-    EXPECT_EQ(scene(), "gameplay") << static_cast<int>(platform);
+    h().step(2000);  // the still's time is up: the hand-over is planned 3000 ms on
+    h().step(2999);
+    EXPECT_EQ(scene(), "splash") << static_cast<int>(platform) << " at 4999 ms";
+    h().step(1);
+    EXPECT_EQ(scene(), "gameplay") << static_cast<int>(platform) << " at 5000 ms";
   }
 }
 
 TEST_F(StartupFlow, TheLogoBarksAfterTwoSecondsAndLaterOnAndroid) {
   struct Case { qv::PlatformKind platform; double startMs; };
-  for (auto c : {Case{qv::PlatformKind::Desktop, 2000}, Case{qv::PlatformKind::Android, 2400}}) {
+  // Elsewhere the bark starts on the frame after the still (1 ms later on this clock).
+  for (auto c : {Case{qv::PlatformKind::Desktop, 2001}, Case{qv::PlatformKind::Android, 2400}}) {
     qv::test::HarnessOptions o;
     o.platform = c.platform;
     launch(o);
     auto logo = std::dynamic_pointer_cast<qv::Sprite>(h().find("splashLogo"));
     if (!logo) GTEST_SKIP() << "no generated splash sheet (QV_SHARE_DIR)";
-    h().advance(c.startMs - 50);
+    h().step(2000);  // the still's time is up
+    if (c.startMs > 2001) h().step(c.startMs - 2001);  // up to 1 ms before the bark
     EXPECT_EQ(logo->frame(), 8) << "a still of the last frame until the bark";
     EXPECT_FALSE(logo->isPlaying());
-    h().advance(100);
-    EXPECT_TRUE(logo->isPlaying() || logo->frame() > 1);
+    h().step(1);
+    EXPECT_TRUE(logo->isPlaying()) << "the bark at " << c.startMs << " ms";
   }
 }
 
@@ -309,13 +312,15 @@ TEST_F(StartupFlow, VolumeKeysReapplyFullScreenOnce4sAfterTheLastPress) {
   int before = app().immersiveApplied;
   for (int i = 0; i < 3; ++i) {
     h().key("volumeUp");
-    h().advance(1000);
+    h().step(1);  // the press arrives with this frame
+    h().step(999);
   }
   EXPECT_EQ(app().immersiveApplied, before);
-  h().advance(2900);
-  EXPECT_EQ(app().immersiveApplied, before);  // 3.9 s after the third press
-  h().advance(200);
-  EXPECT_EQ(app().immersiveApplied, before + 1);
+  h().step(2999);  // the third press came at 2001 ms: now 5999
+  h().step(1);
+  EXPECT_EQ(app().immersiveApplied, before) << "3999 ms after the third press";
+  h().step(1);
+  EXPECT_EQ(app().immersiveApplied, before + 1) << "4000 ms after the third press";
   h().advance(5000);
   EXPECT_EQ(app().immersiveApplied, before + 1);
 }
