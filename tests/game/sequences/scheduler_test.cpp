@@ -70,17 +70,21 @@ class SchedulerTest : public GameFixture {
 
   // Steps frame by frame until done() holds; the transition clock at that frame and the one
   // before it, measured from `from`.
-  std::pair<double, double> until(std::function<bool()> done, double from, double limitMs = 30000) {
-    double before = clock() - from;
+  struct Span {
+    double before = 0, at = 0;
+  };
+  Span until(std::function<bool()> done, double from, double limitMs = 30000) {
+    Span span{clock() - from, clock() - from};
     while (!done()) {
-      before = clock() - from;
+      span.before = clock() - from;
       h().frames(1);
       if (clock() - from > limitMs) {
         ADD_FAILURE() << "never happened";
         break;
       }
     }
-    return {before, clock() - from};
+    span.at = clock() - from;
+    return span;
   }
 
   std::unique_ptr<Sequences> seq;
@@ -265,9 +269,9 @@ TEST_F(SchedulerTest, AStepLastsItsTimeTimesTheMultiplier) {
     auto probe = probes.back();
     const double target = seq->playing().mirrored ? 220 : 100;
     const double want = 1 + 5000 * Sequences::timeMultiplierFor(sequenceNumber, 0.65, 0.9, 30);
-    auto [before, at] = until([&] { return probe->x() == target; }, from);
-    EXPECT_LT(before, want) << "sequence " << sequenceNumber;
-    EXPECT_GE(at, want) << "sequence " << sequenceNumber;
+    const Span span1 = until([&] { return probe->x() == target; }, from);
+    EXPECT_LT(span1.before, want) << "sequence " << sequenceNumber;
+    EXPECT_GE(span1.at, want) << "sequence " << sequenceNumber;
   }
 }
 
@@ -295,10 +299,10 @@ TEST_F(SchedulerTest, StepsChainAndActAtTheirEndsOnTheTransitionClock) {
   EXPECT_GE(probe->callClock[2] - from, 2500);
   EXPECT_EQ(probe->x(), 520);
   // The end: every hazard sleeps 100 ms after the longest timeline.
-  auto [before, at] = until([&] { return probe->calls.size() == 4; }, from);
+  const Span span2 = until([&] { return probe->calls.size() == 4; }, from);
   EXPECT_EQ(probe->calls.back(), "sleep");
-  EXPECT_LT(before, 2600);
-  EXPECT_GE(at, 2600);
+  EXPECT_LT(span2.before, 2600);
+  EXPECT_GE(span2.at, 2600);
   EXPECT_FALSE(seq->sequenceActive());
 }
 
@@ -307,9 +311,9 @@ TEST_F(SchedulerTest, EndAtStartsTheNextPatternWhileThisOnePlays) {
   app().gameVars.gameActive = true;
   double from = clock();
   ASSERT_TRUE(seq->getSequence());
-  auto [before, at] = until([&] { return seq->currentSequence == 2; }, from);
-  EXPECT_LT(before, 3000);
-  EXPECT_GE(at, 3000);
+  const Span span3 = until([&] { return seq->currentSequence == 2; }, from);
+  EXPECT_LT(span3.before, 3000);
+  EXPECT_GE(span3.at, 3000);
   EXPECT_TRUE(seq->sequenceActive());
   EXPECT_EQ(probes.size(), 2u);
   EXPECT_TRUE(probes[0]->calls.empty()) << "the first still plays";
@@ -321,13 +325,13 @@ TEST_F(SchedulerTest, WithoutEndAtTheNextStartsJustAfterTheEnd) {
   app().gameVars.gameActive = true;
   double from = clock();
   ASSERT_TRUE(seq->getSequence());
-  auto [b1, ended] = until([&] { return !seq->sequenceActive(); }, from);
-  EXPECT_LT(b1, 750);
-  EXPECT_GE(ended, 750);
+  const Span span4 = until([&] { return !seq->sequenceActive(); }, from);
+  EXPECT_LT(span4.before, 750);
+  EXPECT_GE(span4.at, 750);
   EXPECT_EQ(seq->currentSequence, 30);
-  auto [b2, next] = until([&] { return seq->currentSequence == 31; }, from);
-  EXPECT_LT(b2, 755);
-  EXPECT_GE(next, 755);
+  const Span span5 = until([&] { return seq->currentSequence == 31; }, from);
+  EXPECT_LT(span5.before, 755);
+  EXPECT_GE(span5.at, 755);
 
   app().gameVars.gameActive = false;  // the character died: the chain stops
   h().advance(3000);
@@ -370,14 +374,14 @@ TEST_F(SchedulerTest, StarsOfAPatternComeAtTheirDelays) {
   EXPECT_EQ(stars[0].entry.x, 10);
   h().frames(1);
   ASSERT_EQ(stars.size(), 2u) << "no delay is 1 ms";
-  auto [before, at] = until([&] { return stars.size() == 3; }, from);
-  EXPECT_LT(before, 1000);
-  EXPECT_GE(at, 1000);
+  const Span span6 = until([&] { return stars.size() == 3; }, from);
+  EXPECT_LT(span6.before, 1000);
+  EXPECT_GE(span6.at, 1000);
   EXPECT_EQ(stars[2].entry.x, 50) << "never mirrored";
   EXPECT_EQ(stars[2].entry.life, 900);
-  auto [b2, ended] = until([&] { return !seq->sequenceActive(); }, from);
-  EXPECT_LT(b2, 2000);
-  EXPECT_GE(ended, 2000) << "the longest star span plus 100 ms";
+  const Span span7 = until([&] { return !seq->sequenceActive(); }, from);
+  EXPECT_LT(span7.before, 2000);
+  EXPECT_GE(span7.at, 2000) << "the longest star span plus 100 ms";
 }
 
 TEST_F(SchedulerTest, TheRecordMarkedForTestingReplacesEveryPattern) {
