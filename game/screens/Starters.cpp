@@ -71,6 +71,12 @@ std::shared_ptr<qv::Group> Starters::create() {
   for (std::size_t i = 0; i < trio.size(); ++i) {
     CharacterIconOptions o;
     o.name = app_.objects.getObjectByNumber(trio[i]);
+    if (o.name.empty()) {
+      // A roster that failed to load has nobody to offer; an empty name must never be
+      // queued for unlocking.
+      app_.print("No starter number " + std::to_string(trio[i]));
+      continue;
+    }
     o.unlocked = true;
     o.noBack = true;
     o.fontSize = 13;
@@ -86,9 +92,10 @@ std::shared_ptr<qv::Group> Starters::create() {
     area->setVisible(false);
     area->hitTestable = true;
     icon->insert(0, area);
-    icon->setTouchHandler([this, alive, i](qv::TouchEvent& e) {
+    const std::size_t slot = icons_.size();
+    icon->setTouchHandler([this, alive, slot](qv::TouchEvent& e) {
       if (!alive.lock() || e.phase != qv::TouchPhase::Began) return false;
-      choose(i);
+      choose(slot);
       return true;
     });
     group_->insert(icon);
@@ -125,9 +132,9 @@ void Starters::showHeading() {
   std::weak_ptr<qv::Text> weak = heading_;
   auto& transitions = app_.engine.transitions();
   transitions.to(heading_, {.xScale = 1.2, .yScale = 1.2},
-                 {.timeMs = 100, .easing = qv::Easing::OutQuad, .onComplete = [this, weak] {
+                 {.timeMs = 100, .easing = qv::Easing::OutQuad, .onComplete = [&app = app_, weak] {
                     if (auto h = weak.lock())
-                      app_.engine.transitions().to(h, {.xScale = 1.0, .yScale = 1.0},
+                      app.engine.transitions().to(h, {.xScale = 1.0, .yScale = 1.0},
                                                    {.timeMs = 100, .easing = qv::Easing::InOutQuad});
                   }});
   app_.sounds.play("pickupAppear01");

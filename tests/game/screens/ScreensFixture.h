@@ -33,7 +33,8 @@ class ScreensFixture : public ::testing::Test {
     harness_.reset();
   }
 
-  void start(qv::PlatformKind platform = qv::PlatformKind::Desktop) {
+  // Without the roster, every character name is unknown (a pack that failed to load).
+  void start(qv::PlatformKind platform = qv::PlatformKind::Desktop, bool roster = true) {
     app_.reset();
     qv::test::HarnessOptions o;
     o.platform = platform;
@@ -61,7 +62,9 @@ class ScreensFixture : public ::testing::Test {
     a.colorSchemes.init();
     a.colorSchemes.setScheme("day1", true);
     a.languages.init();
-    ASSERT_TRUE(a.objects.loadData());
+    if (roster) {
+      ASSERT_TRUE(a.objects.loadData());
+    }
     a.env.gameSettings.vibration = true;  // the haptic pulses reach the fake
 
     below_.clear();
