@@ -1,11 +1,46 @@
 #include "game/gameplay/Gameplay.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/display/RectShape.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
+#include "game/hazards/BladePool.h"
+#include "game/hazards/Blades.h"
+#include "game/hazards/Flies.h"
+#include "game/hazards/Lasers.h"
+#include "game/hazards/Sequences.h"
+#include "game/characters/CharacterBody.h"
+#include "game/gameplay/Camera.h"
+#include "game/gameplay/ContactFlags.h"
+#include "game/gameplay/Death.h"
+#include "game/gameplay/HitEffects.h"
+#include "game/gameplay/LaunchControl.h"
+#include "game/presentation/Helpers.h"
+#include "game/screens/Button.h"
+#include "game/screens/HomeMenu.h"
 
 namespace quorvel {
+
+namespace {
+
+// The invisible side walls that keep the character within the screen's width.
+class Wall : public qv::RectShape, public ContactFlags {
+ public:
+  Wall(double w, double h) : qv::RectShape(w, h) { isWall = true; }
+};
+
+// The back key's "start again": needs nothing of the creation that installed it, so it may
+// stay installed across a teardown (the free-character offer installs no handler of its own).
+void reloadFromBack(App& app) {
+  app.engine.scenes().removeHidden();
+  app.engine.scenes().gotoScene("reload");
+}
+
+}  // namespace
+
+Gameplay::Gameplay(App& app) : app_(app) {}
+Gameplay::~Gameplay() = default;
 
 const char* runStateName(RunState s) {
   switch (s) {
@@ -85,7 +120,10 @@ void Gameplay::create(qv::Group& view) {
   for (const char* k : {"freeMulpableCount", "score", "totalPlays", "totalMulps"}) settings.setIfNew(k, 0);
   settings.increment("totalPlays");
 
-  // 13. The sequence scheduler reshuffles here.
+  // 13. The sequence scheduler: buckets built once, reshuffled for every run.
+  app_.sequences.init();
+  app_.sequences.currentSequence = 0;
+  app_.sequences.shuffleSequences();
 
   // 14. The day's best and the total at the day's first run.
   settings.setIfNew("oldDayHighScore", 0);
@@ -124,28 +162,42 @@ void Gameplay::create(qv::Group& view) {
   chooseScheme();
 
   // 20-21. Blades, lasers, flies and the game-over colours join here.
-  // 22. The skill estimate installs here.
+  blade_ = std::make_unique<BladePool>(app_, *this);
+  blade_->init();
+  laser_ = std::make_unique<Lasers>(app_, *this);
+  laser_->init();
+  flies_ = std::make_unique<FlyModule>(app_, layers_);
+  flies_->create();
+  // 22. The skill estimate (installs updatePlayerSkill).
+  score_ = std::make_unique<Score>(app_, layers_);
 
   // 23-25.
   createSpotlight();
   backgroundScene_ = std::make_unique<BackgroundScene>(app_);
   layers_.background->insert(backgroundScene_->create(*layers_.backgroundColor, *layers_.background));
-  // The main blades join here.
+  blades_ = std::make_unique<Blades>(app_, *this, *blade_);
+  blades_->create();
   createWalls();
 
-  // 26. The score display joins here.
+  // 26. The score display, the multiplier meter and the count-up; the stars they count.
+  score_->create();
+  pickups_ = std::make_unique<Pickups>(app_, layers_, [this] { return score_ ? score_->multiplierStep() : 1; });
+  // The scheduler makes its hazards and stars with this creation's pools.
+  app_.sequences.attach(*this);
 
   // 27. What this creation shows.
   chooseRunStart();
 
-  // 28. The per-frame update (the touch layer joins here).
-  frameListener_ = app_.engine.frameListeners().add(view_, [this](double) {
-    if (spotlight_ && spotlight_->isVisible() && app_.objectInPlay && !app_.objectInPlayDead)
-      spotlight_->setX(spotlight_->x() + (app_.objectInPlay->x() - spotlight_->x()) * 0.01);
-  });
+  // 28. The touch layer, the death and continue, and the per-frame update.
+  launchControl_ = std::make_unique<LaunchControl>(app_, *this);
+  launchControl_->create();
+  death_ = std::make_unique<Death>(app_, *this);
+  frameListener_ = app_.engine.frameListeners().add(view_, [this](double) { frameUpdate(); });
 
   // 29.
   vars.sequenceChange = [this](int n) { sequenceChange(n); };
+  powerUps_ = std::make_unique<PowerUps>(app_, layers_, *pickups_);
+  powerUps_->startSpawners();
 
   // 30.
   if (closeButton_) closeButton_->toFront();
@@ -268,8 +320,8 @@ void Gameplay::createSpotlight() {
 void Gameplay::createWalls() {
   const Env& env = app_.env;
   for (double x : {-50.0, env.W + 50}) {
-    auto wall = qv::newRect(100, 300 * env.H);
-    wall->name = "wall";  // isWall: keeps the character within the screen's width
+    auto wall = std::make_shared<Wall>(100, 300 * env.H);
+    wall->name = "wall";
     wall->setPosition(x, 0);
     wall->setVisible(false);
     layers_.gameplay->insert(wall);
@@ -295,31 +347,37 @@ void Gameplay::chooseRunStart() {
     return;
   }
   offerDue_ = false;
-  state_ = RunState::Menu;  // the home menu opens here with startRun as its play callback
+  state_ = RunState::Menu;
+  homeMenu_ = std::make_unique<HomeMenu>(app_);
+  layers_.gui->insert(homeMenu_->create([this] { startRun(); }));
 }
 
 void Gameplay::createCloseButton() {
-  auto button = app_.spriteManager.getSprite("buttonCloseUp");
+  // On the stage, in front of the layer tree and the full-screen touch layer, so a tap on it
+  // never launches the character.
+  ButtonOptions o;
+  o.frameUp = "buttonCloseUp";
+  o.frameDown = "buttonCloseDown";
+  o.onRelease = [this] {
+    app_.gameVars.firstPlay = true;
+    if (closeButton_) closeButton_->removeSelf();
+    enterReload();  // last: the reload tears this creation down
+  };
+  auto button = Button::create(app_, o);
   button->name = "closeButton";
   button->setPosition(34, 36);
-  std::weak_ptr<qv::DisplayObject> weak = button;
-  button->setTouchHandler([this, weak](qv::TouchEvent& e) {
-    if (e.phase != qv::TouchPhase::Ended) return true;
-    app_.gameVars.firstPlay = true;
-    if (auto b = weak.lock()) b->removeSelf();
-    enterReload();
-    return true;
-  });
-  layers_.gui->insert(button);
+  app_.engine.stage().insert(button);
   closeButton_ = button;
 }
 
 void Gameplay::startRun() {
   if (offerDue_) return;  // the offer's decline starts the run later
+  if (homeMenu_) homeMenu_->destroy();
   // The offer, the home menu and the main blades are handled here as they join.
   app_.sounds.stopBirds();
   app_.sounds.canContinue = true;  // the music may move past the first intro
   runNotStarted_ = false;
+  if (blades_) blades_->activate();
   state_ = RunState::Starting;
   auto& timers = app_.engine.timers();
   timers.after(view_, 500, [this] {
@@ -333,21 +391,137 @@ void Gameplay::startRun() {
 }
 
 void Gameplay::placeCharacter(bool continuing) {
+  const Env& env = app_.env;
+  qv::Random& random = app_.engine.random();
+  // 1. (The game-over panel takes the character's juice colours here.) Taps count again.
+  if (launchControl_) launchControl_->characterPlaced(continuing);
+  // 2. A new run starts from nothing; a continue keeps its points.
   if (!continuing) {
     app_.gameVars.score = 0;
     app_.gameVars.skillScore = 0;
+    if (score_) score_->resetDisplay();
   }
   state_ = continuing ? RunState::Continued : RunState::Hover;
-  // The character body is created here as objectInPlay, with its intro and hover.
+
+  // 3. The body, above the screen (below it when continuing), a sensor until its first launch.
+  if (character_) character_->destroy();
+  CharacterOptions options;
+  options.layers = &layers_;
+  options.frameShake = [this] { layers_.effects().frameShake(); };
+  character_ = CharacterBody::createObject(app_, characterName_, options);
+  character_->name = "objectInPlay";
+  character_->setPosition(env.C.x, continuing ? env.H + 100 : -200);
+  layers_.gameplay->insert(character_);
+  // The intro carries it; gravity takes over at the first launch.
+  character_->setGravityScale(0);
+  app_.objectInPlay = character_;
+  app_.objectInPlayDead = false;
+  layers_.effects().setJuiceColor(character_->data.blood1);
+  layers_.effects().newLife();
+  if (env.gameSettings.xmas) character_->xmas();
+
+  // 4. The spotlight fades in and follows the character (frameUpdate).
   if (spotlight_) {
     spotlight_->setVisible(true);
     spotlight_->setAlpha(0.01);
     app_.engine.transitions().to(spotlight_, {.alpha = 1.0}, {.timeMs = 1000});
   }
+
+  // 5. The descending choir, fading in on its own channel.
+  std::string choir = continuing ? "choir0" + std::to_string(random.between(7, 8))
+                                 : "choir0" + std::to_string(random.between(1, 6));
+  if (continuing) character_->angel(true);
+  qv::PlayOptions sing;
+  sing.channel = Sounds::kChoirChannel;
+  app_.engine.audio().setVolume(0.0, Sounds::kChoirChannel);
+  if (app_.sounds.play(choir, sing))
+    app_.engine.audio().fadeTo(Sounds::kChoirChannel, kChoirFadeInMs, 1.0);
+
+  // 6-7. The intro float to the hover centre, then the hover legs.
+  hoverAngle_ = random.between(1, 360);
+  std::weak_ptr<CharacterBody> weak = character_;
+  character_->introTransition = app_.engine.transitions().to(
+      character_, {.x = env.C.x, .y = env.C.y + kHoverDrop},
+      {.timeMs = kIntroMs, .easing = qv::Easing::OutQuad, .onComplete = [this, weak] { hoverLeg(weak); }});
+
+  // 8. The death and the contact rules.
+  character_->killObject = [this] {
+    if (death_) death_->killObject();
+  };
+  if (launchControl_) launchControl_->installContacts(*character_);
+}
+
+void Gameplay::hoverLeg(const std::weak_ptr<CharacterBody>& weak) {
+  auto c = weak.lock();
+  if (!c || c->destroyed() || c->isRemoved() || !c->introTransition) return;
+  const Env& env = app_.env;
+  qv::Random& random = app_.engine.random();
+  hoverAngle_ += random.between(90, 270);
+  const qv::Vec2 centre{env.C.x, env.C.y + kHoverDrop};
+  const qv::Vec2 off = getPower(hoverAngle_, random.between(-40, 40));
+  const qv::Vec2 target{centre.x + off.x, centre.y + off.y};
+  const double ms = kHoverMsPerUnit * distanceBetween(c->position(), target);
+  c->introTransition = app_.engine.transitions().to(
+      c, {.x = target.x, .y = target.y, .rotation = target.x - env.C.x},
+      {.timeMs = ms, .easing = qv::Easing::InOutQuad, .onComplete = [this, weak] { hoverLeg(weak); }});
+}
+
+CharacterBody* Gameplay::character() const {
+  if (!character_ || character_->destroyed() || character_->isRemoved() || app_.objectInPlayDead)
+    return nullptr;
+  return character_.get();
+}
+
+void Gameplay::frameUpdate() {
+  // A hit-stop freezes every mover of the scene with the world.
+  if (app_.gameVars.physicsPause) return;
+  layers_.cameraFollow().update();
+  if (launchControl_) {
+    launchControl_->checkFallOff();
+    launchControl_->reapplyLaunch();
+  }
+  if (death_) death_->frameUpdate();
+  if (spotlight_ && spotlight_->isVisible())
+    if (CharacterBody* c = character()) spotlight_->setX(spotlight_->x() + (c->x() - spotlight_->x()) * 0.01);
+  if (score_) score_->frameUpdate();
+}
+
+void Gameplay::prepareForLaunch() {
+  if (closeButton_) closeButton_->removeSelf();
+  closeButton_.reset();
+  // (The tips overlay hides here.)
+  if (score_) score_->show();
+}
+
+void Gameplay::tapLaunched() {
+  if (spotlight_) {
+    app_.engine.transitions().cancelFor(spotlight_);
+    spotlight_->setVisible(false);
+  }
+  app_.engine.audio().stop(Sounds::kChoirChannel);
+  state_ = RunState::InPlay;
+}
+
+void Gameplay::sampleSkill() {
+  if (score_) score_->skillSample();
+}
+
+void Gameplay::requestSequence() { app_.sequences.getSequence(); }
+
+void Gameplay::addPoints(long points) {
+  if (score_) score_->addPoints(points);
+}
+
+void Gameplay::characterDied() {
+  state_ = RunState::Dying;
+  app_.objectInPlay.reset();
+  app_.objectInPlayDead = true;
+  if (launchControl_) launchControl_->setDead(true);
 }
 
 void Gameplay::installBackToReload() {
-  app_.env.backButtonFunction = [this] { enterReload(); };
+  App& app = app_;
+  app_.env.backButtonFunction = [&app] { reloadFromBack(app); };
 }
 
 void Gameplay::enterReload() {
@@ -365,9 +539,18 @@ void Gameplay::sequenceChange(int sequenceNumber) {
 
 void Gameplay::destroy(qv::Group&) {
   GameVars& vars = app_.gameVars;
-  // 1-3. The dead copy, the spawners and the count-up go with their modules. Every operation
+  // Nothing a pattern still has pending may reach this creation once it goes.
+  app_.sequences.detach();
+  // 1. The dead copy.
+  if (death_) death_->destroy();
+  // 2-3. The spawners and the count-up go with their modules. Every operation
   // this creation installed on the run state calls into it, so none may outlive it; the next
   // creation installs its own.
+  if (powerUps_) powerUps_->destroy();
+  powerUps_.reset();
+  pickups_.reset();
+  if (score_) score_->destroy();
+  score_.reset();
   vars.updatePlayerSkill = nullptr;
   vars.refreshCharacter = nullptr;
   vars.sequenceChange = nullptr;
@@ -377,18 +560,36 @@ void Gameplay::destroy(qv::Group&) {
   app_.engine.timers().cancelFor(view_);
   app_.engine.transitions().cancelFor(view_);
   if (frameListener_) app_.engine.frameListeners().remove(frameListener_);
+  if (launchControl_) launchControl_->destroy();
+  launchControl_.reset();
+  if (character_) character_->destroy();
+  character_.reset();
   if (backgroundScene_) backgroundScene_->destroy();
   backgroundScene_.reset();
   if (spotlight_) app_.engine.transitions().cancelFor(spotlight_);
+  if (flies_) flies_->destroy();
+  flies_.reset();
+  if (blades_) blades_->destroy();
+  blades_.reset();
+  if (laser_) laser_->destroy();
+  laser_.reset();
+  if (blade_) blade_->destroy();
+  blade_.reset();
   app_.engine.physics().stop();
   layers_.destroy();
   walls_.clear();
   spotlight_.reset();
+  if (homeMenu_) homeMenu_->destroy();
+  homeMenu_.reset();
+  if (closeButton_) closeButton_->removeSelf();  // it lives on the stage, not in the layers
   closeButton_.reset();
   // 6.
   app_.objectInPlay.reset();
   app_.objectInPlayDead = false;
-  app_.env.backButtonFunction = nullptr;
+  death_.reset();
+  // The back key keeps doing what it did (the free-character offer installs no handler of its
+  // own), in a form that needs nothing of this creation.
+  if (app_.env.backButtonFunction) installBackToReload();
   view_.reset();
 }
 

@@ -14,6 +14,9 @@
 #include "engine/scene/Scene.h"
 #include "game/characters/CharacterRecord.h"
 #include "game/gameplay/Layers.h"
+#include "game/gameplay/Score.h"
+#include "game/hazards/Pickups.h"
+#include "game/hazards/PowerUps.h"
 #include "game/presentation/BackgroundScene.h"
 
 namespace qv {
@@ -24,6 +27,14 @@ class RectShape;
 namespace quorvel {
 
 struct App;
+class BladePool;
+class Blades;
+class CharacterBody;
+class Death;
+class FlyModule;
+class HomeMenu;
+class Lasers;
+class LaunchControl;
 
 // The launch values a creation copies from the tuning table.
 struct LaunchTuning {
@@ -45,17 +56,27 @@ class Gameplay : public qv::Scene {
  public:
   static constexpr double kWorldStepSeconds = 0.029166666666666667;  // 1.75 frames a step
   static const std::vector<int>& backgroundThresholds();
+  // The character's placement: the intro float to the hover centre, the hover legs, the choir.
+  static constexpr double kIntroMs = 2500;
+  static constexpr double kHoverDrop = 75;        // the hover centre below the screen centre
+  static constexpr double kHoverMsPerUnit = 100;  // a hover leg's time per unit of distance
+  static constexpr double kChoirFadeInMs = 1000;
 
-  explicit Gameplay(App& app) : app_(app) {}
+  explicit Gameplay(App& app);
+  ~Gameplay() override;
 
   RunState state() const { return state_; }
   const LaunchTuning& launch() const { return launch_; }
   const Layers& layers() const { return layers_; }
+  Layers& layers() { return layers_; }  // clearSplodges, createGameOverGroup, invalidateGameOver
+  // The flies of this creation (makeFlies after a death); null before step 20 and after teardown.
+  FlyModule* flies() const { return flies_.get(); }
   // The sky of this creation; null before step 24 and after teardown.
   BackgroundScene* backgroundScene() const { return backgroundScene_.get(); }
   bool offerDue() const { return offerDue_; }
   bool noStarter() const { return noStarter_; }
   int runNumber() const { return runNumber_; }
+  long dailyHighScore() const { return dailyHighScore_; }  // today's best before this run
   int backgroundStep() const { return backgroundStep_; }
   const std::string& characterName() const { return characterName_; }
   const std::string& voiceTheme() const { return voiceTheme_; }
@@ -67,6 +88,40 @@ class Gameplay : public qv::Scene {
 
   // The runner's state dump: what this creation's modules show of the run (GameplayState.cpp).
   void addState(nlohmann::json& state) const;
+
+  // --- what launch control and the death ask of the scene ---
+  bool runNotStarted() const { return runNotStarted_; }
+  // The character in play: placed and not yet dead; null otherwise.
+  CharacterBody* character() const;
+  LaunchControl* launchControl() const { return launchControl_.get(); }
+  Death* death() const { return death_.get(); }
+  // The score, the stars and the power-ups of this creation; null before their creation steps
+  // and after teardown.
+  Score* score() const { return score_.get(); }
+  Pickups* pickups() const { return pickups_.get(); }
+  PowerUps* powerUps() const { return powerUps_.get(); }
+  // The blade pool, the laser pool and the main blades of this creation; null before creation
+  // steps 20 (pools) and 24 (main blades) and after teardown.
+  BladePool* bladePool() const { return blade_.get(); }
+  Lasers* laserPool() const { return laser_.get(); }
+  Blades* mainBlades() const { return blades_.get(); }
+  // Every launch, tap or re-application: the close button goes, the tips hide, the score
+  // display shows.
+  void prepareForLaunch();
+  // A tap launched the character: the spotlight and the choir stop, the life is in play.
+  void tapLaunched();
+  // Every tap launch: the skill window takes a sample.
+  void sampleSkill();
+  // The first launch of the creation or of a continued life: the next pattern starts.
+  void requestSequence();
+  // A pickup's points (times the multiplier step).
+  void addPoints(long points);
+  // The death of the character in play: the run state moves on and the character goes.
+  void characterDied();
+  void setState(RunState s) { state_ = s; }
+  // Placing the character again after a continue (from below, with wings).
+  void placeContinued() { placeCharacter(true); }
+  void enterReloadScene() { enterReload(); }
 
  protected:
   void create(qv::Group& view) override;
@@ -84,6 +139,10 @@ class Gameplay : public qv::Scene {
   void chooseRunStart();
   void createCloseButton();
   void placeCharacter(bool continuing);
+  void hoverLeg(const std::weak_ptr<CharacterBody>& character);
+  // The scene's per-frame update, in order: camera, fall-off, re-application, death tremor,
+  // spotlight, multiplier.
+  void frameUpdate();
   void installBackToReload();
   void enterReload();
 
@@ -107,6 +166,18 @@ class Gameplay : public qv::Scene {
   std::shared_ptr<qv::DisplayObject> closeButton_;
   std::vector<std::shared_ptr<qv::DisplayObject>> walls_;
   qv::FrameListeners::Id frameListener_ = 0;
+  std::shared_ptr<CharacterBody> character_;
+  double hoverAngle_ = 0;
+  std::unique_ptr<LaunchControl> launchControl_;
+  std::unique_ptr<Death> death_;
+  std::unique_ptr<HomeMenu> homeMenu_;  // the menu of this creation, when it shows one
+  std::unique_ptr<Score> score_;
+  std::unique_ptr<Pickups> pickups_;    // before powerUps_, which uses it
+  std::unique_ptr<PowerUps> powerUps_;
+  std::unique_ptr<BladePool> blade_;  // before blades_: the main pair comes from the pool
+  std::unique_ptr<Lasers> laser_;
+  std::unique_ptr<Blades> blades_;
+  std::unique_ptr<FlyModule> flies_;
 };
 
 }  // namespace quorvel

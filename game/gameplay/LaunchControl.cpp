@@ -350,9 +350,11 @@ void LaunchControl::onBodyContact(const qv::ContactEvent& e) {
     ++vars.lasersSurvived;
   }
 
+  // A blade is never "any other lethal body": during the intro float it passes harmlessly.
   if (f->laserKill) burn(*c, e);
-  else if (f->isBlade && !f->isRag && !c->introTransition) bladeHit(*c, e);
-  else if (f->kills) {
+  else if (f->isBlade) {
+    if (!f->isRag && !c->introTransition) bladeHit(*c, e);
+  } else if (f->kills) {
     if (c->killObject) c->killObject();
     if (Death* d = scene_.death()) d->takeSnapshot(30);
   }
