@@ -5,6 +5,8 @@
 
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
+#include "game/gameplay/Death.h"
+#include "game/gameplay/LaunchControl.h"
 #include "game/hazards/Flies.h"
 #include "game/hazards/HazardState.h"
 
@@ -12,6 +14,30 @@ namespace quorvel {
 
 void Gameplay::addState(nlohmann::json& state) const {
   state["runState"] = runStateName(state_);
+  // The character of this creation, alive or at the place it died: how it fares.
+  if (character_) {
+    nlohmann::json& o = state["objectInPlay"];
+    if (!o.is_object())
+      o = {{"x", character_->x()}, {"y", character_->y()}, {"rotation", character_->rotation()},
+           {"vx", 0.0}, {"vy", 0.0}};
+    o["alive"] = character() != nullptr;
+    o["shredded"] = character_->noBounce && !character_->burned;
+    o["burnt"] = character_->burned;
+  }
+  if (launchControl_)
+    state["launchControl"] = {{"launchCount", launchControl_->launchCount()},
+                              {"reapplications", launchControl_->reapplications()},
+                              {"framesSinceTap", launchControl_->framesSinceTap()},
+                              {"touchDown", launchControl_->touchDown()},
+                              {"hitStop", launchControl_->hitStopRunning()},
+                              {"dead", launchControl_->dead()}};
+  if (death_)
+    state["death"] = {{"continuesShown", death_->continuesShown()},
+                      {"continueEligible", death_->continueEligible()},
+                      {"tremor", death_->tremor()},
+                      {"bonusCounter", death_->bonusCounter()},
+                      {"snapshotTaken", death_->snapshotTaken()},
+                      {"deadCopy", death_->deadCopy() && !death_->deadCopy()->destroyed()}};
   state["hazards"] = hazardsState(layers_);
   state["groups"] = layers_.state();
   if (flies_) state["flies"] = flies_->state();
