@@ -230,11 +230,15 @@ TEST_F(BackgroundTest, LevelRequestsAreClampedAndARepeatDoesNothing) {
   // Asking again for the level on show starts nothing: the clouds keep a colour set by hand.
   auto cloud = bg.clouds().clouds().front().sprite;
   cloud->setTint(kRed);
-  std::size_t before = h().engine().transitions().count();
   bg.showCorrectBG(5, true);
   bg.showCorrectBG(7, true);
-  h().advance(1500);
-  EXPECT_EQ(h().engine().transitions().count(), before);
+  // Checked along the way: a fade would show on the sky's opacity or another level's sky.
+  for (int step = 0; step < 3; ++step) {
+    h().advance(500);
+    EXPECT_DOUBLE_EQ(bg.gradient(5)->alpha(), 1) << "no fade of the sky on show";
+    for (int level = 1; level <= 4; ++level)
+      EXPECT_FALSE(bg.gradient(level)->isVisible()) << level;
+  }
   expectColor(cloud->tint(), kRed, 0, "no colour change was started");
 }
 
@@ -453,9 +457,14 @@ TEST_F(BackgroundTest, TheSkyOnScreenFollowsTheHour) {
     const std::string name = app().gameVars.colorScheme;
     EXPECT_EQ(name.rfind(c.family, 0), 0u) << c.clock << " " << name;
     h().advance(400);
-    // Look at the sky itself: everything drawn over it goes.
+    // Look at the sky itself: everything drawn over it goes (the clouds and planes, and the
+    // rest of the game's layers, hazards and screens), all but the path from the stage down to
+    // the sky on show.
     sky()->group()->setVisible(false);
     for (int n : {1, 2}) sky()->plane(n).line()->setVisible(false);
+    for (qv::DisplayObject* o = sky()->gradient(1).get(); o && o->parent(); o = o->parent())
+      for (const auto& sibling : o->parent()->children())
+        if (sibling.get() != o) sibling->setVisible(false);
     auto& display = h().engine().display();
     h().engine().render();
     qv::SurfaceHandle pixels = display.windowPixels();
