@@ -28,6 +28,8 @@
 #include "game/presentation/Sounds.h"
 #include "game/presentation/SpriteManager.h"
 #include "game/presentation/Voices.h"
+#include "game/screens/ScoreBoard.h"
+#include "game/screens/Tips.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GameVars.h"
 #include "game/state/ICloud.h"
@@ -85,6 +87,11 @@ struct App {
   Bzzt bzzt;
   // The sequence scheduler: its buckets and run position survive scene reloads.
   Sequences sequences{*this};
+  // The tips overlay: its place in the tip list lasts as long as the app.
+  Rules rules{*this};
+  // What the screens ask of the leaderboard service (achievements, scores, friends' scores);
+  // tests put a fake here.
+  std::unique_ptr<ScoreBoard> scoreBoard = ScoreBoard::platform(*this);
 
   // The character in play: null before the first placement and after teardown; dead from its
   // death until the next placement.
