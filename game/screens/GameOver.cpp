@@ -329,7 +329,7 @@ void GameOver::buildRows(double top) {
   const Env& env = app_.env;
   auto& s = app_.playerData.settings();
   const GameSettings& gs = app_.gameSettings;
-  auto shake = [this] { scene_.layers().effects().shake(); };
+  HitEffects* shake = &scene_.layers().effects();
   const long oldDay = static_cast<long>(s.getNumber("oldDayHighScore"));
   const long score = booking_.score;
 
@@ -346,7 +346,7 @@ void GameOver::buildRows(double top) {
     phase_ = Phase::Counting;
     if (rows_[1]) rows_[1]->start();
   };
-  one.shake = shake;
+  one.effects = shake;
 
   MedalRowConfig two;
   two.challengeType = "megaScore";
@@ -358,7 +358,7 @@ void GameOver::buildRows(double top) {
       if (rows_[2]) rows_[2]->start();
     });
   };
-  two.shake = shake;
+  two.effects = shake;
 
   challengeNumber_ = chooseChallenge(s, app_.playerData.sameDay, app_.engine.random());
   const ChallengeSlot& slot = challengeSlots()[static_cast<std::size_t>(challengeNumber_ - 1)];
@@ -375,7 +375,7 @@ void GameOver::buildRows(double top) {
     return static_cast<long>(st.getNumber(key));
   };
   three.whenDone = [this] { revealButtons(); };
-  three.shake = shake;
+  three.effects = shake;
 
   const MedalRowConfig* configs[] = {&one, &two, &three};
   for (std::size_t i = 0; i < 3; ++i) {

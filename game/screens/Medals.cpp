@@ -9,7 +9,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/app/App.h"
 #include "game/presentation/Helpers.h"
-#include "game/screens/Fireworks.h"
+#include "game/screens/Celebrations.h"
 #include "game/screens/ScoreBoard.h"
 
 namespace quorvel {
@@ -245,7 +245,7 @@ void MedalRow::completeMedal() {
 
 void MedalRow::medalEffect(bool fireworks) {
   app_.sounds.play(app_.engine.random().between(1, 2) == 1 ? "medal01" : "medal02");
-  celebrationFlash(app_, 100);
+  celebrationFlash(app_, app_.engine.stage());
   if (stack_ && stack_->numChildren() > 0) {
     auto top = stack_->child(stack_->numChildren() - 1);
     auto& tr = app_.engine.transitions();
@@ -263,11 +263,11 @@ void MedalRow::medalEffect(bool fireworks) {
     }});
   }
   if (fireworks) {
-    Fireworks::create(app_, true, config_.shake);
+    Fireworks::create(app_, config_.effects, true);
     auto self = std::static_pointer_cast<MedalRow>(shared_from_this());
     std::weak_ptr<bool> alive = alive_;
     app_.engine.timers().after(self, kFireworkEveryMs, [this, alive] {
-      if (alive.lock()) Fireworks::create(app_, false, config_.shake);
+      if (alive.lock()) Fireworks::create(app_, config_.effects, false);
     }, 4);
   }
 }
@@ -328,33 +328,11 @@ void MedalRow::tick() {
 }
 
 void MedalRow::sparkle() {
-  qv::Random& random = app_.engine.random();
-  AnimationRequest r;
-  r.frames = {"sparkleFrame01", "sparkleFrame02"};
-  r.time = 500;
-  auto spark = app_.spriteManager.getAnimation(r);
-  spark->name = "sparkle";
-  const double direction = random.between(1, 360);
-  const qv::Vec2 at = getPower(direction, random.between(1, 30));
-  spark->setPosition(at.x, at.y - 20);
-  auto* sp = dynamic_cast<qv::Sprite*>(spark.get());
-  if (sp) sp->setFrame(1);
-  sparkles_->insert(spark);
-  const int drift = random.between(0, 5);
-  if (drift == 0) {
-    spark->removeSelf();
-    return;
-  }
-  const qv::Vec2 more = getPower(direction, drift);
-  const double ms = 300.0 * drift;
-  std::weak_ptr<qv::DisplayObject> weak = spark;
-  app_.engine.timers().after(spark, ms / 4, [weak] {
-    if (auto s = std::dynamic_pointer_cast<qv::Sprite>(weak.lock())) s->setFrame(2);
-  });
-  app_.engine.transitions().to(spark, {.x = spark->x() + more.x, .y = spark->y() + more.y},
-                               {.timeMs = ms, .easing = qv::Easing::InOutQuad, .onComplete = [weak] {
-                                  if (auto s = weak.lock()) s->removeSelf();
-                                }});
+  // Near a point 20 units above the stack's centre, a little farther out than the body's.
+  SparkleLook look;
+  look.maxDistance = 30;
+  look.maxDrift = 5;
+  Sparkle::emit(app_, *sparkles_, {0, -20}, look);
 }
 
 void MedalRow::destroy() {

@@ -27,6 +27,7 @@ class Text;
 namespace quorvel {
 
 struct App;
+class HitEffects;
 
 struct ChallengeType {
   std::string name;         // "reachScore", "megaScore", "surviveLasers" ...
@@ -58,7 +59,7 @@ struct MedalRowConfig {
   double multiplyFrom = 0;   // multiplier base (types with valueMultiplied)
   std::function<long()> getCurrent;  // the value to count to; called once, at start()
   std::function<void()> whenDone;    // called once, when the count has reached it
-  std::function<void()> shake;       // the screen shake of a medal's fireworks (may be empty)
+  HitEffects* effects = nullptr;     // the shake of a medal's fireworks (not owned; may be null)
 };
 
 class MedalRow : public qv::Group {
