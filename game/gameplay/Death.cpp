@@ -5,6 +5,7 @@
 #include "engine/display/Group.h"
 #include "engine/display/RectShape.h"
 #include "engine/display/Text.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
@@ -12,8 +13,12 @@
 #include "game/gameplay/Gameplay.h"
 #include "game/gameplay/HitEffects.h"
 #include "game/gameplay/LaunchControl.h"
+#include "game/gameplay/Score.h"
+#include "game/hazards/Flies.h"
+#include "game/hazards/Sequences.h"
 #include "game/presentation/Helpers.h"
 #include "game/screens/Button.h"
+#include "game/screens/GameOver.h"
 
 namespace quorvel {
 
@@ -200,7 +205,7 @@ void Death::deathSequence(qv::Vec2 at, double rotation, bool burned) {
   after(kFliesMs, [this, copy] {
     auto c = copy.lock();
     if (!c || c->isRemoved() || c->destroyed()) return;
-    // (Five flies come for the remains here.)
+    if (FlyModule* flies = scene_.flies()) flies->makeFlies(kFlies);
     tremor_ = false;
     c->hideFace();
     scene_.layers().effects().eyePop({c->x(), c->y() - 90}, -1);
@@ -233,6 +238,7 @@ void Death::showContinuePanel() {
   panel->name = "continue";
   // Swallows every touch, so nothing under the panel reacts.
   auto blocker = qv::newRect(env.W, env.H2);
+  blocker->name = "continueBlocker";
   blocker->setPosition(env.C.x, env.C.y);
   blocker->setVisible(false);
   blocker->hitTestable = true;
@@ -297,7 +303,8 @@ void Death::grantContinue() {
   if (captureGroup_) captureGroup_->removeSelf();
   captureGroup_.reset();
   snapshotTaken_ = false;
-  // 2. (The sequence scheduler steps back ten patterns here.)
+  // 2. The patterns start again up to ten earlier.
+  app_.sequences.stepBack();
   // 3.
   app_.sounds.canPlayVocals = true;
   musicStoppable_ = true;
@@ -310,13 +317,22 @@ void Death::grantContinue() {
 
 void Death::gameOverStep() {
   scene_.setState(RunState::GameOver);
-  // 1. (The score display hides here.)
+  // 1.
+  if (Score* score = scene_.score()) score->hide();
   // 2.
   app_.objects.checkUnlocks("firstDeath");
   if (app_.gameVars.score >= 10) app_.objects.checkUnlocks("score10");
-  // 3. (The game-over panel opens here; its done callback enters "reload".) Until it does,
-  // the run goes straight to the next one.
-  scene_.enterReloadScene();
+  // 3. The game-over panel; leaving it enters "reload".
+  GameOver* panel = scene_.gameOver();
+  if (!panel) {
+    scene_.enterReloadScene();
+    return;
+  }
+  App& app = app_;
+  scene_.layers().gui->insert(panel->create([&app] {
+    app.engine.scenes().removeHidden();
+    app.engine.scenes().gotoScene("reload");
+  }));
 }
 
 }  // namespace quorvel

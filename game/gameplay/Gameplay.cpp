@@ -18,7 +18,9 @@
 #include "game/gameplay/LaunchControl.h"
 #include "game/presentation/Helpers.h"
 #include "game/screens/Button.h"
+#include "game/screens/GameOver.h"
 #include "game/screens/HomeMenu.h"
+#include "game/screens/Tips.h"
 
 namespace quorvel {
 
@@ -168,6 +170,8 @@ void Gameplay::create(qv::Group& view) {
   laser_->init();
   flies_ = std::make_unique<FlyModule>(app_, layers_);
   flies_->create();
+  gameOver_ = std::make_unique<GameOver>(app_, *this);
+  if (!noStarter_) giveGameOverColors();
   // 22. The skill estimate (installs updatePlayerSkill).
   score_ = std::make_unique<Score>(app_, layers_);
 
@@ -381,7 +385,11 @@ void Gameplay::startRun() {
   state_ = RunState::Starting;
   auto& timers = app_.engine.timers();
   timers.after(view_, 500, [this] {
-    // The tips overlay opens here for the first runs.
+    // The first runs of a player start with a tip.
+    if (app_.playerData.settings().getNumber("totalPlays") < app_.gameSettings.number("showTipsAtStartCount")) {
+      tips_ = app_.rules.create();
+      layers_.background->insert(tips_);
+    }
   });
   timers.after(view_, 1000, [this] {
     app_.gameVars.firstPlay = false;
@@ -393,7 +401,8 @@ void Gameplay::startRun() {
 void Gameplay::placeCharacter(bool continuing) {
   const Env& env = app_.env;
   qv::Random& random = app_.engine.random();
-  // 1. (The game-over panel takes the character's juice colours here.) Taps count again.
+  // 1. The game-over panel takes the character's juice colours. Taps count again.
+  giveGameOverColors();
   if (launchControl_) launchControl_->characterPlaced(continuing);
   // 2. A new run starts from nothing; a continue keeps its points.
   if (!continuing) {
@@ -486,10 +495,15 @@ void Gameplay::frameUpdate() {
   if (score_) score_->frameUpdate();
 }
 
+void Gameplay::giveGameOverColors() {
+  if (!gameOver_) return;
+  if (const CharacterRecord* r = app_.objects.record(characterName_)) gameOver_->setColors({r->blood1, r->blood2});
+}
+
 void Gameplay::prepareForLaunch() {
   if (closeButton_) closeButton_->removeSelf();
   closeButton_.reset();
-  // (The tips overlay hides here.)
+  if (tips_) tips_->hide();
   if (score_) score_->show();
 }
 
@@ -499,6 +513,8 @@ void Gameplay::tapLaunched() {
     spotlight_->setVisible(false);
   }
   app_.engine.audio().stop(Sounds::kChoirChannel);
+  // A continued life gets the back key of a run again (the death had taken it away).
+  if (state_ == RunState::Continued) installBackToReload();
   state_ = RunState::InPlay;
 }
 
@@ -581,6 +597,8 @@ void Gameplay::destroy(qv::Group&) {
   spotlight_.reset();
   if (homeMenu_) homeMenu_->destroy();
   homeMenu_.reset();
+  gameOver_.reset();  // its panel went with the layers
+  tips_.reset();
   if (closeButton_) closeButton_->removeSelf();  // it lives on the stage, not in the layers
   closeButton_.reset();
   // 6.

@@ -33,6 +33,8 @@ class CharacterBody;
 class Death;
 class FlyModule;
 class HomeMenu;
+class TipsOverlay;
+class GameOver;
 class Lasers;
 class LaunchControl;
 
@@ -95,6 +97,11 @@ class Gameplay : public qv::Scene {
   CharacterBody* character() const;
   LaunchControl* launchControl() const { return launchControl_.get(); }
   Death* death() const { return death_.get(); }
+  // The game-over panel of this creation (made at step 21, opened by the game-over step); null
+  // before and after teardown.
+  GameOver* gameOver() const { return gameOver_.get(); }
+  // The tip of this run's start while it exists (null when none was shown).
+  TipsOverlay* tips() const { return tips_.get(); }
   // The score, the stars and the power-ups of this creation; null before their creation steps
   // and after teardown.
   Score* score() const { return score_.get(); }
@@ -139,6 +146,7 @@ class Gameplay : public qv::Scene {
   void chooseRunStart();
   void createCloseButton();
   void placeCharacter(bool continuing);
+  void giveGameOverColors();
   void hoverLeg(const std::weak_ptr<CharacterBody>& character);
   // The scene's per-frame update, in order: camera, fall-off, re-application, death tremor,
   // spotlight, multiplier.
@@ -178,6 +186,8 @@ class Gameplay : public qv::Scene {
   std::unique_ptr<Lasers> laser_;
   std::unique_ptr<Blades> blades_;
   std::unique_ptr<FlyModule> flies_;
+  std::unique_ptr<GameOver> gameOver_;
+  std::shared_ptr<TipsOverlay> tips_;
 };
 
 }  // namespace quorvel

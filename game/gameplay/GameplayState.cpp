@@ -9,6 +9,8 @@
 #include "game/gameplay/LaunchControl.h"
 #include "game/hazards/Flies.h"
 #include "game/hazards/HazardState.h"
+#include "game/screens/GameOver.h"
+#include "game/screens/Tips.h"
 
 namespace quorvel {
 
@@ -43,6 +45,9 @@ void Gameplay::addState(nlohmann::json& state) const {
   if (flies_) state["flies"] = flies_->state();
   if (const CharacterBody* c = character()) state["character"] = c->state();
   state["sequences"] = app_.sequences.state();
+  if (gameOver_ && gameOver_->phase() != GameOver::Phase::Idle) state["gameOver"] = gameOver_->state();
+  if (tips_) state["rules"] = {{"tip", tips_->tipNumber()}, {"shown", tips_->tip() != nullptr}};
+  state["ruleNumber"] = app_.rules.ruleNumber();
   if (score_) {
     nlohmann::json s;
     s["score"] = app_.gameVars.score;

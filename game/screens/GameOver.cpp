@@ -29,11 +29,11 @@ namespace quorvel {
 namespace {
 
 // Where the parts sit, from the top of the panel (content units).
-constexpr double kSwitchY = 30, kSwitchLineX = 120;
-constexpr double kScoreY = 80, kBestY = 113, kScaleY = 118;
-constexpr double kHeadingY = 205;
-constexpr double kFirstRowY = 255, kRowGap = 55;
-constexpr double kHintY = 415;
+constexpr double kSwitchY = 22, kSwitchLineX = 120;
+constexpr double kScoreY = 66, kBestY = 98, kScaleY = 100;
+constexpr double kHeadingY = 182;
+constexpr double kFirstRowY = 232, kRowGap = 63;
+constexpr double kHintY = 412;
 constexpr double kSideButtonX = 100, kSideButtonY = 455;
 
 }  // namespace

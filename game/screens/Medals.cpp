@@ -128,6 +128,7 @@ void MedalRow::build() {
   rebuildStack(stage_);
   auto divider = app_.spriteManager.getSprite(app_.engine.random().between(1, 2) == 1 ? "lineDown01" : "lineDown02");
   divider->setPosition(kDividerX, 0);
+  divider->setYScale(0.85);  // rows one under another keep a gap between their dividers
   insert(divider);
   const Env& env = app_.env;
   const qv::Color text = app_.colorSchemes.get("text");
