@@ -35,6 +35,7 @@ class Death {
   static constexpr double kContinuePanelMs = 2000;
   static constexpr double kGameOverMs = 1000;
   static constexpr double kFliesMs = 2000;
+  static constexpr int kFlies = 5;                // come for the remains
   static constexpr double kCopyBurstEveryMs = 40;
   static constexpr int kCopyBursts = 38;          // 1500 ms / 40, rounded up
   static constexpr double kMusicReturnFadeMs = 5000;

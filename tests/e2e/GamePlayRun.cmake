@@ -1,6 +1,6 @@
 # A whole run headless: a returning player (starter picked) sees Play, Play starts the run, a
 # tap launches the character straight up, a swipe steers it, and falling off the bottom ends
-# the run into a quick restart. Pictures of the hover and of the flight are kept in WORK.
+# the run: the game-over panel, then a quick restart. Pictures of the hover and of the flight are kept in WORK.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/docs)
@@ -20,8 +20,10 @@ file(WRITE ${WORK}/script.txt
   "at 10167 state ${WORK}/swiped.json\n"
   "at 10200 up 1 200 420\n"
   "at 10300 shot ${WORK}/flying.png\n"
-  "at 16000 state ${WORK}/after.json\n"
-  "at 16100 quit\n")
+  "at 16000 state ${WORK}/over.json\n"
+  "at 30000 tapframe buttonPlayUp\n"
+  "at 31000 state ${WORK}/after.json\n"
+  "at 31100 quit\n")
 run_quorvel(0 --headless --size 640x960 --seed 7 --clock 2026-06-15T12:00 --data-dir ${WORK}/docs
             --script ${WORK}/script.txt)
 
@@ -58,8 +60,13 @@ if(_vx GREATER 160.01 OR _vx LESS 159.99)
   message(FATAL_ERROR "sideways speed after the swipe: ${_vx}, expected 160")
 endif()
 
-# Left alone it falls off the bottom: the run ends, the scene reloads and the next run starts
-# at once (a quick restart, no menu).
+# Left alone it falls off the bottom: the run is over and the game-over panel shows; its Play
+# reloads the scene and the next run starts at once (a quick restart, no menu).
+file(READ ${WORK}/over.json _s)
+string(JSON _state GET "${_s}" runState)
+expect_equal("run state after the fall" ${_state} gameOver)
+string(JSON _alive GET "${_s}" objectInPlay alive)
+expect_equal("alive after the fall" ${_alive} OFF)
 file(READ ${WORK}/after.json _s)
 string(JSON _plays GET "${_s}" gameVars sessionPlays)
 expect_equal("runs after the fall" ${_plays} 2)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/display/RectShape.h"
 #include "engine/physics/Body.h"
@@ -61,6 +62,19 @@ class PlayFixture : public GameFixture {
     h().tap(app().env.C.x, 400);
     h().advance(100);
     ASSERT_EQ(game().state(), RunState::InPlay);
+  }
+
+  bool screenOpen(const std::string& name) {
+    for (const auto& s : app().openScreens())
+      if (s == name) return true;
+    return false;
+  }
+  // The game-over panel counts its medals up and then offers Play, which reloads the scene.
+  void leaveGameOver() {
+    ASSERT_TRUE(screenOpen("gameOver"));
+    for (int i = 0; i < 300 && !h().findFrame("buttonPlayUp"); ++i) h().advance(100);
+    ASSERT_TRUE(h().tapFrame("buttonPlayUp"));
+    h().advance(400);
   }
 
   Gameplay& game() { return *static_cast<Gameplay*>(h().engine().scenes().current()); }

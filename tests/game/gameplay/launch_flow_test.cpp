@@ -266,8 +266,10 @@ TEST_F(LaunchFlow, FallingOffTheBottomEndsTheRun) {
   // Taps are ignored now.
   h().tap(app().env.C.x, 300);
   h().frames(2);
-  // The run ends into the reload scene and the next run starts at once.
+  // The run is over: the game-over panel, whose Play reloads the scene; the next run starts
+  // at once.
   h().advance(1500);
+  ASSERT_NO_FATAL_FAILURE(leaveGameOver());
   EXPECT_EQ(scene(), "gameplay");
   EXPECT_EQ(app().gameVars.sessionPlays, plays + 1);
   EXPECT_EQ(game().state(), RunState::Starting) << "a quick restart";

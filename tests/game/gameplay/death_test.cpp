@@ -1,0 +1,220 @@
+// The death and what follows it: the bonus for being shredded, the music sting, the falling
+// remains, the one offer to keep going and the end of the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "game/hazards/Sequences.h"
+#include "game/presentation/Sounds.h"
+#include "tests/game/gameplay/PlayFixture.h"
+
+namespace quorvel::test {
+namespace {
+
+class DeathFlow : public PlayFixture {
+ protected:
+  // A run in play with this store: the run number and today's best as given.
+  void toPlayWith(int earlierPlays, long dailyBest) {
+    ASSERT_NO_FATAL_FAILURE(toGame({}, [&](App& a) {
+      a.playerData.settings().set("totalPlays", earlierPlays);
+      a.playerData.settings().set("dailyHighScore", static_cast<double>(dailyBest));
+      // The same day as the one the store remembers, so today's best stands.
+      a.playerData.settings().set("currentDay", a.engine.device().dayOfYear());
+    }));
+    game().startRun();
+    h().advance(3600);
+    h().tap(app().env.C.x, 400);
+    h().advance(200);
+    ASSERT_EQ(game().state(), RunState::InPlay);
+  }
+  Death& death() { return *game().death(); }
+};
+
+TEST_F(DeathFlow, TheFirstHarmfulContactEarnsNothingAndLaterOnesTenEach) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  GameVars& v = app().gameVars;
+  const long score = v.score;
+  death().deathBonus();
+  EXPECT_EQ(v.deathPoints, 0);
+  EXPECT_EQ(death().bonusCounter(), 1);
+  EXPECT_FALSE(app().gameVars.physicsPause);
+  // 600 ms must have passed: 35 frames (583 ms) are too soon, 37 (617 ms) are enough.
+  h().frames(35);
+  death().deathBonus();
+  EXPECT_EQ(death().bonusCounter(), 1);
+  h().frames(37);
+  death().deathBonus();
+  EXPECT_EQ(death().bonusCounter(), 2);
+  EXPECT_EQ(v.deathPoints, 10);
+  EXPECT_EQ(v.score, score + 10);
+  EXPECT_TRUE(v.physicsPause) << "the moment freezes for 500 ms";
+  auto sign = h().find("deathScore");
+  h().frames(29);
+  EXPECT_TRUE(v.physicsPause);
+  h().frames(2);
+  EXPECT_FALSE(v.physicsPause);
+  if (sign) {
+    EXPECT_TRUE(sign->isRemoved()) << "the sign goes with the hit-stop";
+  }
+}
+
+TEST_F(DeathFlow, TheBonusStopsAtFiftyPointsForTheWholeCreation) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  GameVars& v = app().gameVars;
+  for (int i = 0; i < 9; ++i) {
+    death().deathBonus();
+    h().advance(700);
+  }
+  EXPECT_EQ(v.deathPoints, 50);
+  EXPECT_EQ(death().bonusCounter(), 6) << "five paid bonuses after the first, free one";
+}
+
+TEST_F(DeathFlow, TheMusicPausesOnceALifeAndTheStingAlwaysPlays) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  qv::Audio& audio = h().engine().audio();
+  ASSERT_TRUE(audio.isChannelActive(Sounds::kMusicChannel));
+  death().musicStop();
+  EXPECT_TRUE(audio.isChannelPaused(Sounds::kMusicChannel));
+  EXPECT_FALSE(death().musicStoppable());
+  audio.resume(Sounds::kMusicChannel);
+  h().advance(100);
+  death().musicStop();
+  EXPECT_FALSE(audio.isChannelPaused(Sounds::kMusicChannel)) << "once a life";
+}
+
+TEST_F(DeathFlow, TheRemainsFallIntoTheMulperAndTheRunEnds) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  const Env& env = app().env;
+  const double mulps = app().playerData.settings().getNumber("totalMulps");
+  const int plays = app().gameVars.sessionPlays;
+  body().killObject();
+  EXPECT_EQ(game().state(), RunState::Dying);
+  EXPECT_FALSE(app().objectInPlay);
+  EXPECT_FALSE(app().gameVars.gameActive);
+  EXPECT_FALSE(app().env.backButtonFunction);
+  EXPECT_EQ(app().playerData.settings().getNumber("totalMulps"), mulps + 1);
+  EXPECT_TRUE(death().tremor());
+  auto copy = death().deadCopy();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->mode(), CharacterBody::Mode::Corpse);
+  h().advance(100);
+  EXPECT_NEAR(copy->x(), env.C.x, 1e-6);
+  EXPECT_GT(copy->y(), env.H - 60) << "at the mulper's mouth after 50 ms";
+  // No continue for the first runs after installation: the run is over after 1000 ms.
+  h().advance(850);
+  EXPECT_FALSE(screenOpen("gameOver"));
+  h().advance(100);
+  EXPECT_TRUE(screenOpen("gameOver"));
+  EXPECT_EQ(game().state(), RunState::GameOver);
+  ASSERT_NO_FATAL_FAILURE(leaveGameOver());
+  EXPECT_EQ(app().gameVars.sessionPlays, plays + 1);
+  EXPECT_EQ(game().state(), RunState::Starting) << "the next run starts at once";
+}
+
+TEST_F(DeathFlow, AContinueIsOfferedOnlyToRunsThatQualify) {
+  struct Case { int earlierPlays; long dailyBest; long score; bool offered; };
+  const Case cases[] = {
+      {1, 0, 50, false},     // the second run since installation
+      {2, 0, 2, true},       // the third: any 2 points with no best today
+      {2, 0, 1, false},
+      {2, 1000, 80, true},   // the best is counted up to 200, times 0.4
+      {2, 1000, 79, false},
+      {2, 150, 60, true},    // 150 x 0.4
+      {2, 150, 59, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("plays " + std::to_string(c.earlierPlays + 1) + " best " + std::to_string(c.dailyBest) +
+                 " score " + std::to_string(c.score));
+    ASSERT_NO_FATAL_FAILURE(toPlayWith(c.earlierPlays, c.dailyBest));
+    app().gameVars.score = c.score;
+    body().killObject();
+    EXPECT_EQ(death().continueEligible(), c.offered);
+    h().advance(1100);
+    EXPECT_EQ(screenOpen("gameOver"), !c.offered) << "an offer waits for its panel";
+    if (!c.offered) continue;
+    h().advance(1000);
+    EXPECT_TRUE(screenOpen("continue"));
+    EXPECT_EQ(game().state(), RunState::ContinueOffered);
+    EXPECT_FALSE(death().tremor());
+  }
+}
+
+TEST_F(DeathFlow, KeepingGoingBringsTheCharacterBackAsAnAngel) {
+  ASSERT_NO_FATAL_FAILURE(toPlayWith(5, 0));
+  app().gameVars.score = 12;
+  app().sequences.currentSequence = 7;
+  body().killObject();
+  h().advance(2100);
+  ASSERT_TRUE(screenOpen("continue"));
+  // Touches under the panel reach nothing but its buttons.
+  auto hits = h().engine().input().hitList({20, 20});
+  ASSERT_GE(hits.size(), 2u);
+  EXPECT_EQ(hits[0]->name, "touchLayer") << "which passes every touch on";
+  EXPECT_EQ(hits[1]->name, "continueBlocker");
+  ASSERT_TRUE(h().tapFrame("buttonYesUp"));
+  h().advance(200);
+  EXPECT_FALSE(screenOpen("continue"));
+  EXPECT_FALSE(death().snapshotTaken());
+  EXPECT_TRUE(death().musicToReturn());
+  EXPECT_EQ(app().sequences.currentSequence, 1) << "seven steps back to one, the next request raises it";
+  h().advance(900);
+  ASSERT_TRUE(game().character()) << "placed again 1000 ms after Yes";
+  EXPECT_EQ(game().state(), RunState::Continued);
+  EXPECT_GT(body().y(), app().env.H) << "from below the screen";
+  EXPECT_TRUE(body().angelGroup) << "with wings";
+  EXPECT_EQ(app().gameVars.score, 12) << "the run keeps its points";
+  // Touches are ignored for 1500 ms.
+  h().advance(1400);
+  h().tap(app().env.C.x, 400);
+  h().frames(2);
+  EXPECT_EQ(game().state(), RunState::Continued);
+  h().advance(1300);
+  h().tap(app().env.C.x, 400);
+  h().frames(2);
+  EXPECT_EQ(game().state(), RunState::InPlay);
+  EXPECT_TRUE(app().gameVars.gameActive) << "the first launch of the new life restarts the patterns";
+  EXPECT_FALSE(death().musicToReturn());
+  EXPECT_FALSE(body().angelGroup) << "the wings go at the first launch";
+  EXPECT_TRUE(app().env.backButtonFunction) << "the back key restarts again";
+  // A second death in the same creation goes straight to the end of the run.
+  const int plays = app().gameVars.sessionPlays;
+  h().advance(300);
+  body().killObject();
+  h().advance(1100);
+  EXPECT_TRUE(screenOpen("gameOver"));
+  EXPECT_FALSE(screenOpen("continue"));
+  ASSERT_NO_FATAL_FAILURE(leaveGameOver());
+  EXPECT_EQ(app().gameVars.sessionPlays, plays + 1);
+}
+
+TEST_F(DeathFlow, DecliningTheOfferEndsTheRun) {
+  ASSERT_NO_FATAL_FAILURE(toPlayWith(5, 0));
+  app().gameVars.score = 12;
+  const int plays = app().gameVars.sessionPlays;
+  body().killObject();
+  h().advance(2100);
+  ASSERT_TRUE(h().tapFrame("buttonNoUp"));
+  h().advance(300);
+  EXPECT_FALSE(screenOpen("continue"));
+  ASSERT_NO_FATAL_FAILURE(leaveGameOver());
+  EXPECT_EQ(app().gameVars.sessionPlays, plays + 1);
+}
+
+TEST_F(DeathFlow, TheRemainsLoseTheirEyesAfterTwoSeconds) {
+  ASSERT_NO_FATAL_FAILURE(toPlayWith(5, 0));
+  app().gameVars.score = 12;  // offered: the scene stays for the panel
+  body().killObject();
+  auto copy = death().deadCopy();
+  h().advance(1950);
+  EXPECT_TRUE(death().tremor());
+  EXPECT_TRUE(copy->faceRoot()->isVisible());
+  h().advance(100);
+  EXPECT_FALSE(death().tremor());
+  EXPECT_FALSE(copy->faceRoot()->isVisible());
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,85 @@
+// The run states around the launch: what the back key does in each, the score a star brings,
+// and what a creation leaves behind for the next one.
+#include <gtest/gtest.h>
+
+#include "game/hazards/Pickups.h"
+#include "tests/game/gameplay/PlayFixture.h"
+
+namespace quorvel::test {
+namespace {
+
+class RunStates : public PlayFixture {
+ protected:
+  void reload() {
+    h().engine().scenes().gotoScene("reload");
+    h().advance(100);
+  }
+};
+
+TEST_F(RunStates, TheOfferKeepsTheBackKeyOfTheRunBefore) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  ASSERT_TRUE(app().env.backButtonFunction);
+  // The run goes for a second, and the offer is due at the next creation.
+  app().gameVars.firstPlay = false;
+  app().gameVars.nextFreeCharacterPlay = 0;
+  h().key("back");
+  h().advance(100);
+  ASSERT_EQ(game().state(), RunState::Offer);
+  ASSERT_TRUE(app().env.backButtonFunction) << "the offer installs none of its own";
+  const int plays = app().gameVars.sessionPlays;
+  h().key("back");
+  h().advance(100);
+  EXPECT_EQ(app().gameVars.sessionPlays, plays + 1) << "it still starts again";
+}
+
+TEST_F(RunStates, TheBackKeyRestartsARunAndDoesNothingWhileDying) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  body().killObject();
+  const int plays = app().gameVars.sessionPlays;
+  h().key("back");
+  h().advance(100);
+  EXPECT_EQ(game().state(), RunState::Dying);
+  EXPECT_EQ(app().gameVars.sessionPlays, plays);
+}
+
+TEST_F(RunStates, AStarTouchedInFlightRaisesTheScore) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  h().advance(200);
+  StarOptions o;
+  o.score = 2;
+  o.x = app().env.C.x;
+  o.y = 100;
+  o.life = 5000;
+  auto star = game().pickups()->create(o);
+  ASSERT_TRUE(star);
+  h().advance(300);  // collectable after its arrival
+  const long before = app().gameVars.score;
+  holdStill(app().env.C.x, 250);
+  physicsBody().setLinearVelocity(0, -400);  // straight through it
+  h().advance(600);
+  EXPECT_TRUE(star->collected());
+  EXPECT_EQ(app().gameVars.score, before + 2);
+}
+
+TEST_F(RunStates, ACreationGoesWithoutATrace) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  auto layer = control().touchLayer();
+  ASSERT_TRUE(layer);
+  std::weak_ptr<CharacterBody> character =
+      std::static_pointer_cast<CharacterBody>(body().shared_from_this());
+  control().hitStop(300);
+  reload();
+  EXPECT_TRUE(layer->isRemoved()) << "the touch layer leaves the stage";
+  EXPECT_TRUE(character.expired() || character.lock()->destroyed());
+  EXPECT_FALSE(app().gameVars.physicsPause);
+  EXPECT_FALSE(app().objectInPlay);
+  // The next creation (a quick restart) launches as the first did.
+  EXPECT_EQ(game().state(), RunState::Starting);
+  h().advance(3600);
+  h().tap(app().env.C.x, 400);
+  h().frames(1);
+  EXPECT_NEAR(velocity().y, -500, 1e-3);
+}
+
+}  // namespace
+}  // namespace quorvel::test
