@@ -21,7 +21,8 @@ bool parseSize(const std::string& s, int& w, int& h) {
 const char* CommandLine::usage() {
   return "usage: quorvel [--headless] [--size WxH] [--seed N] [--data-dir DIR]\n"
          "               [--clock YYYY-MM-DDTHH:MM] [--lang CODE]\n"
-         "               [--platform desktop|ios|android|simulator] [--script FILE]\n";
+         "               [--platform desktop|ios|android|simulator] [--script FILE]\n"
+         "               [--autoplay]\n";
 }
 
 CommandLineResult CommandLine::parse(int argc, char** argv) {
@@ -49,6 +50,11 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (flag == "--headless") {
       if (inlineValue) return fail("--headless takes no value");
       o.headless = true;
+      continue;
+    }
+    if (flag == "--autoplay") {
+      if (inlineValue) return fail("--autoplay takes no value");
+      o.autoplay = true;
       continue;
     }
     static const char* kWithValue[] = {"--size", "--seed", "--data-dir", "--clock",

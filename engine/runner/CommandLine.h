@@ -2,6 +2,7 @@
 // The game binary's command line:
 //   quorvel [--headless] [--size WxH] [--seed N] [--data-dir DIR] [--clock YYYY-MM-DDTHH:MM]
 //           [--lang CODE] [--platform desktop|ios|android|simulator] [--script FILE]
+//           [--autoplay]
 // Flags take their value as the next word or after '=' ("--size=640x1280").
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct RunnerOptions {
   std::string language;                       // empty: the host's
   std::optional<PlatformKind> platform;       // none: desktop
   std::string scriptPath;
+  bool autoplay = false;  // the game's bot plays, through the same touch input as a finger
   // Not a flag: the build tree's share folder, the last place assets are looked for.
   std::string buildShareDir;
 };

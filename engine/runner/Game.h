@@ -2,7 +2,7 @@
 // What the runner runs: the game (or the engine demo until the game exists). The runner makes
 // the Engine, calls start() once before the first frame, asks addState() for its part of every
 // state file and hands script `setting` commands to applySetting(). stop() runs before the
-// engine goes away.
+// engine goes away. With --autoplay, setAutoplay(true) comes before start().
 
 #include <string>
 
@@ -26,6 +26,9 @@ class Game {
     return "no settings store to write \"" + key + "\" = \"" + value + "\" to";
   }
   virtual void stop(Engine& /*engine*/) {}
+  // --autoplay, asked before start(): the game plays itself, posting its touches to the
+  // engine's input queue as a finger would. A game without a player of its own ignores it.
+  virtual void setAutoplay(bool /*on*/) {}
 };
 
 }  // namespace qv

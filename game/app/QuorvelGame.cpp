@@ -26,9 +26,14 @@ void QuorvelGame::start(qv::Engine& engine) {
   scenes.registerScene("reload", [&app] { return std::make_unique<ReloadScene>(app); });
   scenes.registerScene("gameplay", [&app] { return std::make_unique<Gameplay>(app); });
   startUp(app);
+  if (autoplayOn_) {
+    autoplay_ = std::make_unique<Autoplay>(app);
+    autoplay_->start();
+  }
 }
 
 void QuorvelGame::stop(qv::Engine& engine) {
+  autoplay_.reset();
   engine.scenes().removeAll();
   app_.reset();
 }
@@ -146,6 +151,7 @@ void QuorvelGame::addState(json& state) {
   json screens = json::array();
   for (const auto& s : app.openScreens()) screens.push_back(s);
   state["screens"] = screens;
+  if (autoplay_) state["autoplay"] = autoplay_->state();
   // What the game scene's own modules show of a run (the run state, score, hazards ...).
   if (auto* gameplay = dynamic_cast<Gameplay*>(app.engine.scenes().find("gameplay")))
     gameplay->addState(state);

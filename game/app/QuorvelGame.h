@@ -7,6 +7,7 @@
 
 #include "engine/runner/Game.h"
 #include "game/app/App.h"
+#include "game/app/Autoplay.h"
 
 namespace quorvel {
 
@@ -18,12 +19,17 @@ class QuorvelGame : public qv::Game {
   void addState(nlohmann::json& state) override;
   std::string applySetting(const std::string& key, const std::string& value) override;
   void stop(qv::Engine& engine) override;
+  void setAutoplay(bool on) override { autoplayOn_ = on; }
 
   App* app() { return app_.get(); }
+  // The bot playing this game (--autoplay); null when a person plays.
+  Autoplay* autoplay() { return autoplay_.get(); }
 
  private:
   AppConfig config_;
   std::unique_ptr<App> app_;
+  bool autoplayOn_ = false;
+  std::unique_ptr<Autoplay> autoplay_;  // goes before the App it plays
 };
 
 }  // namespace quorvel

@@ -1,0 +1,360 @@
+#include "game/app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/display/Group.h"
+#include "engine/input/TouchEvent.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Physics.h"
+#include "engine/runner/ScriptRunner.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/App.h"
+#include "game/characters/CharacterBody.h"
+#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/LaunchControl.h"
+#include "game/hazards/Anvil.h"
+#include "game/hazards/Blade.h"
+#include "game/hazards/Bomb.h"
+#include "game/hazards/Laser.h"
+#include "game/hazards/Pickups.h"
+#include "game/hazards/PowerUps.h"
+#include "game/presentation/Helpers.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr double kUnitsPerMetre = 30;     // the physics world's scale
+constexpr double kTapGuardMarginMs = 1;   // taps stay clear of launch control's guard
+constexpr double kTapDrop = 120;          // the finger lands this far below the character
+constexpr double kEdge = 8;               // touches stay this far inside the screen
+constexpr int kHoverHold = 5;
+
+// The buttons a player presses to get on with playing, by the overlay that shows them.
+struct ButtonFor {
+  const char* screen;
+  const char* frame;
+};
+constexpr ButtonFor kButtons[] = {
+    {"continue", "buttonNoUp"},       // the bot does not keep going
+    {"gameOver", "buttonRestartUp"},  // the next run from the game-over panel
+    {"gameOver", "buttonPlayUp"},
+    {"gameOver", "buttonBlankLargeUp"},  // the face button, when a character is waiting
+    {"homeMenu", "buttonPlayUp"},
+};
+
+bool onScreen(qv::Vec2 p, double margin, const Env& env) {
+  return p.x > -margin && p.x < env.W + margin && p.y > -margin && p.y < env.H + margin;
+}
+
+}  // namespace
+
+const char* Autoplay::causeName(Cause c) {
+  switch (c) {
+    case Cause::Knocked: return "knocked";
+    case Cause::Burnt: return "burnt";
+    case Cause::Shredded: return "shredded";
+  }
+  return "?";
+}
+
+Autoplay::Autoplay(App& app) : app_(app) {}
+
+Autoplay::~Autoplay() { stop(); }
+
+void Autoplay::start() {
+  if (listener_) return;
+  listener_ = app_.engine.frameListeners().add([this](double now) { frame(now); });
+}
+
+void Autoplay::stop() {
+  if (!listener_) return;
+  app_.engine.frameListeners().remove(listener_);
+  listener_ = 0;
+  releaseFinger();
+}
+
+int Autoplay::deathsBy(Cause c) const {
+  auto it = causes_.find(c);
+  return it == causes_.end() ? 0 : it->second;
+}
+
+nlohmann::json Autoplay::state() const {
+  nlohmann::json reached = nlohmann::json::array();
+  int ended = 0;
+  for (const Run& r : runs_) {
+    reached.push_back(r.sequenceReached);
+    ended += r.ended ? 1 : 0;
+  }
+  nlohmann::json causes = nlohmann::json::object();
+  for (Cause c : {Cause::Knocked, Cause::Burnt, Cause::Shredded}) causes[causeName(c)] = deathsBy(c);
+  nlohmann::json kinds = nlohmann::json::array();
+  for (const auto& k : kindsMet_) kinds.push_back(k);
+  return {{"runs", runs_.size()}, {"runsEnded", ended}, {"sequencesReached", reached},
+          {"deaths", deaths_}, {"causes", causes}, {"kindsMet", kinds}, {"taps", taps_}};
+}
+
+// --- the finger ---
+
+void Autoplay::touch(int phase, double x, double y) {
+  app_.engine.input().postTouch(static_cast<qv::TouchPhase>(phase), kFinger, x, y);
+  fingerAt_ = {x, y};
+}
+
+void Autoplay::releaseFinger() {
+  if (!fingerDown_) return;
+  touch(static_cast<int>(qv::TouchPhase::Ended), fingerAt_.x, fingerAt_.y);
+  fingerDown_ = false;
+  buttonPress_ = false;
+}
+
+// --- every frame ---
+
+void Autoplay::frame(double nowMs) {
+  qv::SceneManager& scenes = app_.engine.scenes();
+  Gameplay* scene = scenes.currentName() == "gameplay" ? dynamic_cast<Gameplay*>(scenes.find("gameplay")) : nullptr;
+  const bool worldMoves = !app_.gameVars.physicsPause;
+  if (worldMoves) ++worldFrame_;
+  if (buttonPress_ && nowMs >= fingerUpAtMs_) releaseFinger();
+  if (!scene) {
+    // Between creations: nothing of the last one is watched any more.
+    tracks_.clear();
+    wasAlive_ = false;
+    if (!buttonPress_) releaseFinger();
+    return;
+  }
+  followRun(*scene);
+  noteDeath(*scene);
+  pressButtons(scene, nowMs);
+  play(*scene, nowMs);
+}
+
+void Autoplay::followRun(Gameplay& scene) {
+  const RunState s = scene.state();
+  if (s == RunState::Menu || s == RunState::Reveal || s == RunState::Offer) return;
+  if (runs_.empty() || runs_.back().runNumber != scene.runNumber()) {
+    if (!runs_.empty()) runs_.back().ended = true;
+    runs_.push_back({scene.runNumber(), 0, 0, false});
+  }
+  Run& run = runs_.back();
+  run.sequenceReached = std::max(run.sequenceReached, app_.sequences.currentSequence);
+  if (s == RunState::GameOver) run.ended = true;
+}
+
+void Autoplay::noteDeath(Gameplay& scene) {
+  if (const CharacterBody* c = scene.character()) {
+    wasAlive_ = true;
+    lastBurned_ = c->burned;
+    lastKnocked_ = c->noBounce;
+    return;
+  }
+  if (!wasAlive_) return;
+  wasAlive_ = false;
+  if (!app_.objectInPlayDead) return;  // taken away without a death (a teardown)
+  const Cause cause = lastBurned_ ? Cause::Burnt : lastKnocked_ ? Cause::Knocked : Cause::Shredded;
+  ++deaths_;
+  ++causes_[cause];
+  if (!runs_.empty()) ++runs_.back().deaths;
+}
+
+bool Autoplay::tapFrameOnce(const std::string& frame, double nowMs) {
+  auto target = qv::ScriptRunner::findFrame(app_.engine, frame);
+  if (!target) return false;
+  // A player reads the panel before pressing.
+  if (waitingFor_ != frame) {
+    waitingFor_ = frame;
+    waitingSinceMs_ = nowMs;
+    return true;
+  }
+  if (nowMs - waitingSinceMs_ < kButtonDelayMs || fingerDown_) return true;
+  const qv::Rect b = target->contentBounds();
+  touch(static_cast<int>(qv::TouchPhase::Began), b.x + b.w / 2, b.y + b.h / 2);
+  fingerDown_ = true;
+  buttonPress_ = true;
+  fingerUpAtMs_ = nowMs + kButtonHoldMs;
+  waitingFor_.clear();
+  return true;
+}
+
+void Autoplay::pressButtons(Gameplay*, double nowMs) {
+  const std::vector<std::string> open = app_.openScreens();
+  for (const ButtonFor& b : kButtons) {
+    if (std::find(open.begin(), open.end(), b.screen) == open.end()) continue;
+    if (tapFrameOnce(b.frame, nowMs)) return;
+  }
+}
+
+// --- playing ---
+
+Autoplay::Track& Autoplay::track(const std::shared_ptr<qv::DisplayObject>& o, double nowMs) {
+  Track& t = tracks_[o.get()];
+  if (t.object.lock() != o) {
+    // New, or a pooled object at an address seen before: start afresh.
+    t = Track{};
+    t.object = o;
+    t.position = o->position();
+    t.rotation = o->rotation();
+    t.seenFrame = worldFrame_;
+    t.firstSeenMs = nowMs;
+    return t;
+  }
+  if (worldFrame_ > t.seenFrame) {
+    const double frames = static_cast<double>(worldFrame_ - t.seenFrame);
+    const qv::Vec2 p = o->position();
+    t.velocity = (p - t.position) * (1.0 / frames);
+    double turn = o->rotation() - t.rotation;
+    while (turn > 180) turn -= 360;
+    while (turn < -180) turn += 360;
+    t.turn = turn / frames;
+    t.position = p;
+    t.rotation = o->rotation();
+    t.seenFrame = worldFrame_;
+  }
+  return t;
+}
+
+BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
+  const Env& env = app_.env;
+  qv::Physics& physics = app_.engine.physics();
+  CharacterBody* c = scene.character();
+  BotWorld w;
+  w.tuning = scene.launch();
+  w.width = env.W;
+  w.height = env.H;
+  w.position = c->position();
+  if (qv::Body* body = c->physicsBody()) w.velocity = body->linearVelocity();
+  const qv::Rect b = c->contentBounds();
+  w.radius = std::max(10.0, 0.4 * std::min(b.w, b.h));
+  w.launchCount = launchesThisLife_;
+  w.gravity = app_.gameSettings.grav().y * kUnitsPerMetre *
+              gravityScaleAfter(w.tuning, std::max(1, launchesThisLife_ + 1));
+  const double sinceTap = nowMs - lastTapMs_;
+  const double guard = LaunchControl::kTapGuardMs + kTapGuardMarginMs;
+  w.canTap = !fingerDown_ && sinceTap >= guard;
+  w.framesUntilTap = w.canTap ? 0 : static_cast<int>(std::ceil((guard - sinceTap) / qv::kFrameMs));
+  const double dt = Gameplay::kWorldStepSeconds;
+
+  const Layers& layers = scene.layers();
+  std::set<const void*> seen;
+  for (const auto* layer : {&layers.background, &layers.gameplay, &layers.foreground}) {
+    if (!*layer) continue;
+    for (const auto& child : (*layer)->children()) {
+      if (!child->isVisible() && !dynamic_cast<Laser*>(child.get())) continue;
+      const qv::Vec2 p = child->position();
+      if (auto* star = dynamic_cast<Star*>(child.get())) {
+        if (star->collected() || !onScreen(p, 0, env)) continue;
+        seen.insert(child.get());
+        Track& t = track(child, nowMs);
+        const double left = star->options().life - (nowMs - t.firstSeenMs);
+        w.stars.push_back({p, Star::kRadius, static_cast<double>(star->options().score), left / qv::kFrameMs});
+        continue;
+      }
+      if (auto* bubble = dynamic_cast<PowerUpBubble*>(child.get())) {
+        if (bubble->popped() || !onScreen(p, 0, env)) continue;
+        w.stars.push_back({p, PowerUpBubble::kRadius, 2, 1e9});
+        continue;
+      }
+      Hazard* h = hazardOf(child.get());
+      if (!h || !h->isAwake() || !onScreen(p, kSightMargin, env)) continue;
+      seen.insert(child.get());
+      Track& t = track(child, nowMs);
+      const std::string kind = h->kind();
+      if (onScreen(p, 0, env) && kind != "mainBlade") kindsMet_.insert(kind);
+
+      if (auto* laser = dynamic_cast<Laser*>(child.get())) {
+        const int beam = static_cast<int>(laser->beam());
+        if (beam == static_cast<int>(Laser::Beam::Charging) && t.beam != beam) t.chargeStartMs = nowMs;
+        t.beam = beam;
+        if (laser->beam() == Laser::Beam::Idle) continue;
+        if (onScreen(p, 0, env) || onScreen(laser->muzzle(), 0, env)) kindsMet_.insert(kind);
+        BotBeam beamLine;
+        beamLine.pivot = p;
+        beamLine.velocity = t.velocity;
+        beamLine.angle = laser->rotation();
+        beamLine.turn = t.turn;
+        const double m = distanceBetween(laser->muzzle(), p);
+        beamLine.nearS = m + env.C.x - env.H;
+        beamLine.farS = m + env.C.x + env.H;
+        beamLine.halfThickness = Laser::kBeamThickness / 2;
+        if (laser->beam() == Laser::Beam::Charging)
+          beamLine.burnsInFrames = std::max(0.0, (Laser::kChargeMs - (nowMs - t.chargeStartMs)) / qv::kFrameMs);
+        w.beams.push_back(beamLine);
+        continue;
+      }
+      BotCircle circle;
+      circle.position = p;
+      circle.velocity = t.velocity;
+      if (auto* blade = bladeOf(child.get())) {
+        if (!blade->isBlade) continue;  // a launcher that has fired is an empty tube
+        circle.radius = blade->bodyRadius();
+        circle.lethal = !blade->isRag;
+      } else if (auto* anvil = anvilOf(child.get())) {
+        circle.radius = Anvil::kRadius;
+        circle.lethal = false;
+        (void)anvil;
+      } else if (auto* bomb = dynamic_cast<Bomb*>(child.get())) {
+        if (!bomb->isBomb) continue;  // harmless until launched
+        circle.radius = Bomb::kRadius;
+      } else {
+        continue;
+      }
+      // What falls under gravity is read off its body.
+      if (qv::Body* body = physics.bodyOf(*child); body && body->type() == qv::BodyType::Dynamic) {
+        circle.velocity = body->linearVelocity() * dt;
+        circle.acceleration = {0, app_.gameSettings.grav().y * kUnitsPerMetre * body->gravityScale() * dt * dt};
+      }
+      w.circles.push_back(circle);
+    }
+  }
+  // Forget what has left.
+  for (auto it = tracks_.begin(); it != tracks_.end();) {
+    if (!seen.count(it->first) && it->second.object.expired()) it = tracks_.erase(it);
+    else ++it;
+  }
+  return w;
+}
+
+void Autoplay::play(Gameplay& scene, double nowMs) {
+  CharacterBody* c = scene.character();
+  if (!c) return;
+  if (placedCharacter_ != c) {
+    placedCharacter_ = c;
+    placedAtMs_ = nowMs;
+    launchesThisLife_ = 0;
+  }
+  const bool worldMoves = !app_.gameVars.physicsPause;
+  if (fingerDown_ && !buttonPress_ && worldMoves && --holdLeft_ < 0) releaseFinger();
+  if (c->noBounce || !worldMoves || buttonPress_) return;
+  // An overlay that takes touches (the continue panel) is answered by its button.
+  const std::vector<std::string> open = app_.openScreens();
+  if (std::find(open.begin(), open.end(), "continue") != open.end()) return;
+
+  BotAction action;
+  if (!c->active) {
+    // Floating in: the first tap once it has arrived.
+    if (nowMs - placedAtMs_ < kHoverTapMs || fingerDown_ || nowMs - lastTapMs_ < 300) return;
+    action = {true, kHoverHold, 0};
+  } else {
+    const BotWorld w = look(scene, nowMs);
+    action = AutoplayPlanner::choose(w).action;
+    if (!action.tap) return;
+  }
+
+  // The finger: below the character on screen, swiping sideways by the speed wanted.
+  const Env& env = app_.env;
+  const qv::Vec2 at = c->parent() ? c->parent()->localToContent(c->position()) : c->position();
+  const double factor = scene.launch().swipeMultiplier > 0 ? scene.launch().swipeMultiplier : 1;
+  const double off = action.vx / factor;
+  const double x0 = std::clamp(at.x, kEdge - std::min(off, 0.0), env.W - kEdge - std::max(off, 0.0));
+  const double y0 = std::clamp(at.y + kTapDrop, kEdge, env.H - kEdge);
+  touch(static_cast<int>(qv::TouchPhase::Began), x0, y0);
+  touch(static_cast<int>(qv::TouchPhase::Moved), x0 + off, y0);
+  fingerDown_ = true;
+  holdLeft_ = action.holdFrames;
+  lastTapMs_ = nowMs;
+  ++launchesThisLife_;
+  ++taps_;
+}
+
+}  // namespace quorvel

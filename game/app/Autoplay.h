@@ -1,0 +1,126 @@
+#pragma once
+// `autoplay`: a bot that plays the game as a steady player would. Every frame it looks at
+// what is on screen (the character with its speed, the awake hazards with the motion they
+// show, the laser lines, the stars and bubbles, the overlays) and answers through the
+// engine's touch queue exactly as a finger does: it presses Play on the home menu, keeps the
+// character up with taps and steers it with swipes (AutoplayPlanner judges the moves), says No
+// to the continue, and plays the next run when one ends. It never looks at the patterns still
+// to come. It counts what it sees: runs, the sequence each run reached, deaths by cause and
+// every kind of hazard met, for the runner's state and the pattern report.
+//
+// Long-lived (the runner's game holds it next to the App it plays): it follows the game
+// scene across reloads by looking it up each frame. Touches it posts use their own finger id.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FrameListeners.h"
+#include "engine/display/Geometry.h"
+#include "game/app/AutoplayPlanner.h"
+
+namespace qv {
+class DisplayObject;
+}
+
+namespace quorvel {
+
+struct App;
+class Gameplay;
+
+class Autoplay {
+ public:
+  static constexpr int kFinger = 7;               // the touch id of the bot's finger
+  static constexpr double kButtonDelayMs = 800;   // a button is read before it is pressed
+  static constexpr double kButtonHoldMs = 80;
+  static constexpr double kHoverTapMs = 2600;     // the first tap once the character has floated in
+  static constexpr double kSightMargin = 140;     // content units beyond the screen still watched
+
+  // How a life ended, read off the character at its death: burnt (a laser, a bomb, a
+  // rocket), knocked (a blade sent it out of control) or shredded (the mulper took it).
+  enum class Cause { Knocked, Burnt, Shredded };
+  static const char* causeName(Cause c);
+
+  struct Run {
+    int runNumber = 0;         // the game's totalPlays for that run
+    int sequenceReached = 0;   // the highest currentSequence seen while it lasted
+    int deaths = 0;
+    bool ended = false;
+  };
+
+  // The app is not owned and must outlive the bot (stop() before it goes).
+  explicit Autoplay(App& app);
+  ~Autoplay();
+  Autoplay(const Autoplay&) = delete;
+  Autoplay& operator=(const Autoplay&) = delete;
+
+  // Starts and stops the per-frame observer. A stopped bot lifts its finger.
+  void start();
+  void stop();
+
+  const std::vector<Run>& runs() const { return runs_; }
+  int deaths() const { return deaths_; }
+  int deathsBy(Cause c) const;
+  const std::set<std::string>& kindsMet() const { return kindsMet_; }
+  int taps() const { return taps_; }
+  // The runner's view: runs, sequences reached, deaths by cause, hazard kinds met, taps.
+  nlohmann::json state() const;
+
+ private:
+  struct Track {
+    std::weak_ptr<qv::DisplayObject> object;
+    qv::Vec2 position;
+    double rotation = 0;
+    qv::Vec2 velocity;    // content units per world frame
+    double turn = 0;      // degrees per world frame
+    std::int64_t seenFrame = 0;
+    double firstSeenMs = 0;
+    int beam = 0;
+    double chargeStartMs = 0;
+  };
+
+  void frame(double nowMs);
+  void followRun(Gameplay& scene);
+  void noteDeath(Gameplay& scene);
+  void pressButtons(Gameplay* scene, double nowMs);
+  bool tapFrameOnce(const std::string& frame, double nowMs);
+  void play(Gameplay& scene, double nowMs);
+  BotWorld look(Gameplay& scene, double nowMs);
+  Track& track(const std::shared_ptr<qv::DisplayObject>& object, double nowMs);
+  void touch(int phase, double x, double y);
+  void releaseFinger();
+
+  App& app_;
+  qv::FrameListeners::Id listener_ = 0;
+  std::int64_t worldFrame_ = 0;   // frames in which the world moved
+  std::map<const void*, Track> tracks_;
+  // The finger.
+  bool fingerDown_ = false;
+  int holdLeft_ = 0;
+  qv::Vec2 fingerAt_;
+  double lastTapMs_ = -1e9;
+  double fingerUpAtMs_ = 0;       // a button press lifts on the clock
+  bool buttonPress_ = false;
+  // What is on screen and since when (for a player's reading delay).
+  std::string waitingFor_;
+  double waitingSinceMs_ = 0;
+  double placedAtMs_ = -1;
+  const void* placedCharacter_ = nullptr;
+  int launchesThisLife_ = 0;
+  // What the character looked like last frame, for the cause of its death.
+  bool wasAlive_ = false;
+  bool lastBurned_ = false, lastKnocked_ = false;
+  // Counts.
+  std::vector<Run> runs_;
+  int deaths_ = 0;
+  std::map<Cause, int> causes_;
+  std::set<std::string> kindsMet_;
+  int taps_ = 0;
+};
+
+}  // namespace quorvel
