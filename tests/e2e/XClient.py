@@ -18,6 +18,20 @@ c_uint = ctypes.c_uint
 c_void_p = ctypes.c_void_p
 
 
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", c_int), ("y", c_int), ("width", c_int), ("height", c_int),
+                ("border_width", c_int), ("depth", c_int), ("visual", c_void_p), ("root", c_ulong),
+                ("c_class", c_int), ("bit_gravity", c_int), ("win_gravity", c_int),
+                ("backing_store", c_int), ("backing_planes", c_ulong), ("backing_pixel", c_ulong),
+                ("save_under", c_int), ("colormap", c_ulong), ("map_installed", c_int),
+                ("map_state", c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", c_int), ("screen", c_void_p)]
+
+
+IS_VIEWABLE = 2
+
+
 def load():
     try:
         x11 = ctypes.CDLL("libX11.so.6")
@@ -37,6 +51,7 @@ def load():
                                           ctypes.POINTER(c_int), ctypes.POINTER(c_int),
                                           ctypes.POINTER(c_ulong)]
     x11.XResizeWindow.argtypes = [c_void_p, c_ulong, c_uint, c_uint]
+    x11.XGetWindowAttributes.argtypes = [c_void_p, c_ulong, ctypes.POINTER(XWindowAttributes)]
     x11.XFree.argtypes = [c_void_p]
     x11.XFlush.argtypes = [c_void_p]
     x11.XSync.argtypes = [c_void_p, c_int]
@@ -67,14 +82,21 @@ def children(x11, dpy, window):
     return out
 
 
+def viewable(x11, dpy, window):
+    attrs = XWindowAttributes()
+    if not x11.XGetWindowAttributes(dpy, window, ctypes.byref(attrs)):
+        return False
+    return attrs.map_state == IS_VIEWABLE
+
+
 def find(x11, dpy, root, size, timeout):
-    """The first window of exactly that size, searched breadth first."""
+    """The first window on screen of exactly that size, searched breadth first."""
     until = time.monotonic() + timeout
     while time.monotonic() < until:
         queue = children(x11, dpy, root)
         while queue:
             w = queue.pop(0)
-            if geometry(x11, dpy, w) == size:
+            if geometry(x11, dpy, w) == size and viewable(x11, dpy, w):
                 return w
             queue.extend(children(x11, dpy, w))
         time.sleep(0.05)
@@ -102,6 +124,8 @@ def main():
     p.add_argument("--wait-size", type=parse_size)
     p.add_argument("--click-centre", action="store_true")
     p.add_argument("--timeout", type=float, default=20.0)
+    p.add_argument("--settle", type=float, default=1.0,
+                   help="seconds to wait once the window is on screen (the game starts up)")
     a = p.parse_args()
 
     x11, xtst = load()
@@ -117,6 +141,7 @@ def main():
     if not window:
         print("XClient: no window of %dx%d" % a.find, file=sys.stderr)
         return 1
+    time.sleep(a.settle)
     if a.resize:
         x11.XResizeWindow(dpy, window, a.resize[0], a.resize[1])
         x11.XSync(dpy, 0)
