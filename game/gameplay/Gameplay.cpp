@@ -20,6 +20,8 @@
 #include "game/screens/Button.h"
 #include "game/screens/GameOver.h"
 #include "game/screens/HomeMenu.h"
+#include "game/screens/AdMulpable.h"
+#include "game/screens/CharacterSelect.h"
 #include "game/screens/Tips.h"
 
 namespace quorvel {
@@ -214,9 +216,13 @@ void Gameplay::create(qv::Group& view) {
     layers_.foreground->insert(right);
   }
 
-  // 31. The free-character offer would open here.
+  // 31. The free-character offer; play waits for its answer.
   if (offerDue_) {
     state_ = RunState::Offer;
+    adMulpable_ = AdMulpable::create(app_, [this] {
+      offerDue_ = false;
+      startRun();
+    });
     vars.nextFreeCharacterPlay = vars.sessionPlays + static_cast<int>(gs.number("adMulpableFrequency"));
   }
 
@@ -227,7 +233,10 @@ void Gameplay::create(qv::Group& view) {
   }
 
   // 33-34. The character select reveals queued characters; music and birds start here.
-  if (!vars.unlockCharacters.empty()) state_ = RunState::Reveal;
+  if (!vars.unlockCharacters.empty()) {
+    state_ = RunState::Reveal;
+    openCharacterSelect();
+  }
   if (sw.audio && vars.unlockCharacters.empty()) {
     if (!noStarter_) app_.sounds.playMusic();
     app_.sounds.playBirds();
@@ -352,7 +361,9 @@ void Gameplay::chooseRunStart() {
   }
   offerDue_ = false;
   state_ = RunState::Menu;
-  homeMenu_ = std::make_unique<HomeMenu>(app_);
+  HomeMenuLinks links;
+  links.openCharacterSelect = [this] { openCharacterSelect(); };
+  homeMenu_ = std::make_unique<HomeMenu>(app_, links);
   layers_.gui->insert(homeMenu_->create([this] { startRun(); }));
 }
 
@@ -376,6 +387,8 @@ void Gameplay::createCloseButton() {
 
 void Gameplay::startRun() {
   if (offerDue_) return;  // the offer's decline starts the run later
+  if (adMulpable_) adMulpable_->destroy();
+  adMulpable_.reset();
   if (homeMenu_) homeMenu_->destroy();
   // The offer, the home menu and the main blades are handled here as they join.
   app_.sounds.stopBirds();
@@ -545,6 +558,14 @@ void Gameplay::enterReload() {
   app_.engine.scenes().gotoScene("reload");
 }
 
+void Gameplay::openCharacterSelect() {
+  if (characterSelect_ && !characterSelect_->closed()) return;
+  characterSelect_ = CharacterSelect::create(app_, [this] {
+    // Back to what the creation showed beneath it.
+    if (state_ == RunState::Reveal && homeMenu_) state_ = RunState::Menu;
+  });
+}
+
 void Gameplay::sequenceChange(int sequenceNumber) {
   const auto& t = backgroundThresholds();
   if (backgroundStep_ < static_cast<int>(t.size()) && sequenceNumber == t[static_cast<std::size_t>(backgroundStep_)]) {
@@ -597,6 +618,10 @@ void Gameplay::destroy(qv::Group&) {
   spotlight_.reset();
   if (homeMenu_) homeMenu_->destroy();
   homeMenu_.reset();
+  if (characterSelect_) characterSelect_->release();
+  characterSelect_.reset();
+  if (adMulpable_) adMulpable_->destroy();
+  adMulpable_.reset();
   gameOver_.reset();  // its panel went with the layers
   tips_.reset();
   if (closeButton_) closeButton_->removeSelf();  // it lives on the stage, not in the layers

@@ -33,6 +33,8 @@ class CharacterBody;
 class Death;
 class FlyModule;
 class HomeMenu;
+class CharacterSelect;
+class AdMulpable;
 class TipsOverlay;
 class GameOver;
 class Lasers;
@@ -129,6 +131,12 @@ class Gameplay : public qv::Scene {
   // Placing the character again after a continue (from below, with wings).
   void placeContinued() { placeCharacter(true); }
   void enterReloadScene() { enterReload(); }
+  // The character select of this creation (the home menu's button, a waiting character);
+  // null when none is open. Opening it while it is open does nothing.
+  void openCharacterSelect();
+  CharacterSelect* characterSelect() const { return characterSelect_.get(); }
+  // The free-character offer of this creation while it is on screen; null otherwise.
+  AdMulpable* adMulpable() const { return adMulpable_.get(); }
 
  protected:
   void create(qv::Group& view) override;
@@ -179,6 +187,9 @@ class Gameplay : public qv::Scene {
   std::unique_ptr<LaunchControl> launchControl_;
   std::unique_ptr<Death> death_;
   std::unique_ptr<HomeMenu> homeMenu_;  // the menu of this creation, when it shows one
+  // Shared: both may reload the scene from inside their own callbacks and must outlive them.
+  std::shared_ptr<CharacterSelect> characterSelect_;
+  std::shared_ptr<AdMulpable> adMulpable_;
   std::unique_ptr<Score> score_;
   std::unique_ptr<Pickups> pickups_;    // before powerUps_, which uses it
   std::unique_ptr<PowerUps> powerUps_;

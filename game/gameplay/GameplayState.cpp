@@ -6,6 +6,7 @@
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
 #include "game/gameplay/Death.h"
+#include "game/screens/CharacterSelect.h"
 #include "game/gameplay/LaunchControl.h"
 #include "game/hazards/Flies.h"
 #include "game/hazards/HazardState.h"
@@ -45,6 +46,7 @@ void Gameplay::addState(nlohmann::json& state) const {
   if (flies_) state["flies"] = flies_->state();
   if (const CharacterBody* c = character()) state["character"] = c->state();
   state["sequences"] = app_.sequences.state();
+  if (characterSelect_ && !characterSelect_->closed()) state["characterSelect"] = characterSelect_->state();
   if (gameOver_ && gameOver_->phase() != GameOver::Phase::Idle) state["gameOver"] = gameOver_->state();
   if (tips_) state["rules"] = {{"tip", tips_->tipNumber()}, {"shown", tips_->tip() != nullptr}};
   state["ruleNumber"] = app_.rules.ruleNumber();
