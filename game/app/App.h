@@ -30,6 +30,11 @@
 #include "game/presentation/Voices.h"
 #include "game/screens/ScoreBoard.h"
 #include "game/screens/Tips.h"
+#include "game/services/Endpoints.h"
+#include "game/services/Gc.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/Options.h"
+#include "game/services/ShareGroup.h"
 #include "game/state/GameSettings.h"
 #include "game/state/GameVars.h"
 #include "game/state/ICloud.h"
@@ -44,6 +49,8 @@ struct AppConfig {
   std::string storeSalt = QV_STORE_SALT;
   // Tests hand in fakes; empty means the engine's platform services.
   std::function<qv::PlatformServices(const qv::DocumentsFolder&, qv::Log&)> makeServices;
+  // Store pages, the maker's pages, the analytics id and the Android leaderboard ids.
+  Endpoints endpoints = Endpoints::fromBuild();
 };
 
 struct App {
@@ -92,6 +99,14 @@ struct App {
   // What the screens ask of the leaderboard service (achievements, scores, friends' scores);
   // tests put a fake here.
   std::unique_ptr<ScoreBoard> scoreBoard = ScoreBoard::platform(*this);
+  // The leaderboard and achievement service: sign-in, reports, ranks, friends' scores.
+  Gc gc{*this};
+  // Gameplay events for the makers (nothing waits for them).
+  KestrowAnalytics kestrowanalytics{*this, config.endpoints.analyticsId};
+  // Pictures of a screen handed to the share sheet.
+  ShareGroup shareGroup{*this};
+  // The settings overlay and the runtime switches it recomputes.
+  Options options{*this};
 
   // The character in play: null before the first placement and after teardown; dead from its
   // death until the next placement.

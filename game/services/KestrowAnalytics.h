@@ -1,0 +1,54 @@
+#pragma once
+// `kestrowanalytics`: the few gameplay events the makers look at (how runs end, how often
+// players continue, how their skill develops), forwarded unchanged to the platform's analytics
+// service. Fire-and-forget: nothing waits for or depends on delivery. On Android and in the
+// simulator there is no service and every call does nothing. A long-lived App member.
+
+#include <deque>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace quorvel {
+
+struct App;
+
+class KestrowAnalytics {
+ public:
+  static constexpr const char* kAppName = "Quorvel";
+  static constexpr const char* kCategory = "userAction";  // every event the game sends
+  static constexpr std::size_t kRecentKept = 20;          // events the runner's state shows
+
+  struct Event {
+    std::string category, action, label;
+    double value = 0;
+  };
+
+  // The app is not owned and outlives this module. The tracking id is a build setting.
+  KestrowAnalytics(App& app, std::string trackingId);
+  KestrowAnalytics(const KestrowAnalytics&) = delete;
+  KestrowAnalytics& operator=(const KestrowAnalytics&) = delete;
+
+  // Opens the service with the app's name and the tracking id (start-up, after the cloud sync).
+  void init();
+  void logEvent(const std::string& category, const std::string& action, const std::string& label,
+                double value);
+  // The game's own events: category "userAction".
+  void userAction(const std::string& action, const std::string& label, double value) {
+    logEvent(kCategory, action, label, value);
+  }
+
+  // Whether this platform sends events at all.
+  bool active() const;
+  // The latest events sent, oldest first.
+  const std::deque<Event>& recent() const { return recent_; }
+  nlohmann::json state() const;
+
+ private:
+  App& app_;
+  std::string trackingId_;
+  bool initialised_ = false;
+  std::deque<Event> recent_;
+};
+
+}  // namespace quorvel
