@@ -94,7 +94,8 @@ class Engine {
   // The same with a step of another length (ms): for tests of timing rules to the millisecond.
   void frame(double stepMs);
   void render();
-  // The window changed size (pixels): the content area is recomputed and a resize event fired.
+  // The window changed size (window coordinates): the content area, whose size is fixed at
+  // launch, is fitted into it anew and a resize event fired.
   void resize(int pixelWidth, int pixelHeight);
 
   void requestQuit() { quit_ = true; }
