@@ -111,7 +111,7 @@ std::shared_ptr<qv::Group> GameOver::create(std::function<void()> onClose) {
   // 5.
   startCurtain();
   // 6.
-  if (qv::Analytics* a = app_.services().analytics.get()) a->logEvent("userAction", "Finished game", "Got Score", static_cast<double>(score));
+  app_.kestrowanalytics.userAction("Finished game", "Got Score", static_cast<double>(score));
   // 7-8. A tip first for new or low-scoring players.
   const bool tip = showsTip(score, settings.getNumber("totalPlays"), app_.gameSettings.number("showTipsFor"));
   if (tip) {
@@ -614,11 +614,7 @@ void GameOver::share() {
   } else {
     image = scene_.layers().masterGroup;
   }
-  if (image && app_.services().shareSheet) {
-    if (auto path = app_.documents.pathFor("share.jpg");
-        path && app_.engine.display().saveObject(*image, path->string()))
-      app_.services().shareSheet->share({"share.jpg", env.game.storePage, app_.languages.get("#quorvel by @doziradivuva")});
-  }
+  app_.shareGroup.share({"share.jpg", image, "#quorvel by @doziradivuva"});
   if (snap) snap->removeSelf();
 }
 

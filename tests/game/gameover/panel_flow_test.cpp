@@ -1,0 +1,247 @@
+// The game-over panel in a real game scene: the death opens it, it books the run, reveals and
+// counts its rows, and leads to the next run.
+
+#include <algorithm>
+
+#include "engine/display/Text.h"
+#include "game/screens/Button.h"
+#include "game/screens/HighScoreScale.h"
+#include "game/screens/Medals.h"
+#include "game/screens/Tips.h"
+#include "tests/game/gameover/PanelFixture.h"
+
+namespace quorvel::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+bool has(const Strings& list, const std::string& s) { return std::find(list.begin(), list.end(), s) != list.end(); }
+
+TEST_F(PanelFixture, ADeathBooksTheRunCountsTheRowsAndPlayStartsTheNext) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  app().gameVars.lasersSurvived = 3;
+  ASSERT_NO_FATAL_FAILURE(dieWith(35));
+  EXPECT_TRUE(has(app().openScreens(), "gameOver"));
+  EXPECT_EQ(game().state(), RunState::GameOver);
+  // Booked at once.
+  EXPECT_EQ(settings().getNumber("score"), 35);
+  EXPECT_EQ(settings().getNumber("dailyHighScore"), 35);
+  EXPECT_EQ(settings().getNumber("totalScore"), 35);
+  EXPECT_TRUE(panel()->tipShown()) << "a new player gets a tip first";
+  EXPECT_EQ(panel()->playButton(), nullptr) << "built after the tip";
+
+  h().advance(30000);
+  ASSERT_EQ(panel()->phase(), GameOver::Phase::Buttons);
+  // The first panel ever has the laser challenge; the run's three close calls are booked.
+  EXPECT_EQ(panel()->challengeNumber(), 6);
+  EXPECT_EQ(settings().getNumber("lasersSurvived"), 3);
+  // Best today 0 -> 35 against 10, 20, 30, 50: three medals; the total 35 reaches none; the
+  // three lasers pass 1 and 3.
+  EXPECT_EQ(panel()->row(0)->medalNum(), 3);
+  EXPECT_EQ(panel()->row(1)->medalNum(), 0);
+  EXPECT_EQ(panel()->row(2)->medalNum(), 2);
+  EXPECT_EQ(panel()->row(0)->valueText(), "35");
+  EXPECT_EQ(panel()->row(0)->goalText(), "??? = PLATINUM");
+  EXPECT_EQ(settings().getNumber("challenge_reachScore"), 4);
+  EXPECT_EQ(settings().getNumber("challenge_surviveLasers"), 3);
+  EXPECT_EQ(settings().getNumber("medals1"), 2);
+  EXPECT_EQ(settings().getNumber("medals2"), 2);
+  EXPECT_EQ(settings().getNumber("medals3"), 1);
+  EXPECT_EQ(board->unlocked, (Strings{"bronze", "silver", "gold", "bronze", "silver"}));
+  ASSERT_FALSE(board->submitted.empty());
+  EXPECT_EQ(board->submitted.front(), (std::pair<std::string, long>{"megaScore", 35}));
+  // No milestone without a medal in every row: Play, not the face.
+  EXPECT_FALSE(panel()->milestone());
+  EXPECT_TRUE(panel()->playButton()->isVisible());
+  EXPECT_FALSE(panel()->faceButton()->isVisible());
+  EXPECT_TRUE(panel()->shareButton()->isVisible());
+  EXPECT_TRUE(panel()->leaderboardButton()->isVisible());
+
+  // The store was saved: a relaunch would find the run.
+  tapObject(panel()->playButton());
+  h().advance(200);
+  EXPECT_EQ(scene(), "gameplay");
+  EXPECT_EQ(game().state(), RunState::Starting) << "the quick restart";
+  EXPECT_FALSE(has(app().openScreens(), "gameOver"));
+}
+
+TEST_F(PanelFixture, BronzeInEveryRowAndGoldInTwoGiveOneCharacterAtTheNextCreation) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  app().gameVars.lasersSurvived = 10;
+  // Row 1 reaches platinum, row 2 silver, row 3 gold: bronze everywhere, a platinum in row 1
+  // and gold in two rows, three milestones in one panel.
+  ASSERT_NO_FATAL_FAILURE(dieWith(350));
+  h().advance(40000);
+  ASSERT_EQ(panel()->phase(), GameOver::Phase::Buttons);
+  EXPECT_EQ(settings().getNumber("wonBronzeMedals"), 1);
+  EXPECT_EQ(settings().getNumber("wonGoldMedals"), 1);
+  EXPECT_EQ(settings().getNumber("wonPlatinumMedal01"), 1);
+  EXPECT_EQ(settings().getNumber("wonPlatinumMedal02"), 0);
+  EXPECT_TRUE(panel()->milestone());
+  EXPECT_TRUE(app().env.gameSettings.characterUnlocked);
+  EXPECT_TRUE(panel()->faceButton()->isVisible());
+  EXPECT_FALSE(panel()->playButton()->isVisible());
+  EXPECT_TRUE(panel()->unlockText()->isVisible()) << "the blink ends visible";
+
+  tapObject(panel()->faceButton());
+  h().advance(300);
+  ASSERT_EQ(scene(), "gameplay");
+  EXPECT_EQ(app().gameVars.unlockCharacters.size(), 1u) << "one character however many milestones";
+  EXPECT_FALSE(app().env.gameSettings.characterUnlocked);
+  EXPECT_EQ(game().state(), RunState::Reveal);
+}
+
+TEST_F(PanelFixture, TheTipHoldsTheBuildFor1500MsAndNoTipFor10) {
+  const struct {
+    long score;
+    double totalPlays;
+    double buildMs;
+  } cases[] = {{0, 1, GameOver::kBuildAfterTipMs}, {19, 50, GameOver::kBuildAfterTipMs}, {20, 10, GameOver::kBuildMs}};
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(toHover());
+    settings().set("totalPlays", c.totalPlays);
+    app().gameVars.score = c.score;
+    game().layers().gui->insert(panel()->create({}));
+    h().step(c.buildMs - 1);
+    EXPECT_EQ(panel()->row(0), nullptr) << c.score << ": not built yet";
+    h().step(1);
+    ASSERT_NE(panel()->row(0), nullptr) << c.score << ": built on its millisecond";
+    EXPECT_EQ(panel()->tipShown(), c.buildMs == GameOver::kBuildAfterTipMs);
+  }
+}
+
+TEST_F(PanelFixture, OneTickCanCompleteSeveralMedals) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  const struct {
+    const char* type;
+    double multiplyFrom;
+    long last, current;
+    int stage;
+    std::string valueDuring, goalDuring, goalAfter;
+    Strings achievements;
+  } cases[] = {
+      // A fall from 60 to 40 reaches 10, 20 and 30 in its first tick.
+      {"reachScore", 30, 60, 40, 4, "30", "30 = GOLD", "??? = PLATINUM", {"bronze", "silver", "gold"}},
+      // Every goal at once: platinum shows no number, then the row is complete.
+      {"surviveLasers", 0, 30, 25, 5, "20", "??? = PLATINUM", "COMPLETED!", {"bronze", "silver", "gold", "platinum"}},
+  };
+  for (const auto& c : cases) {
+    board->unlocked.clear();
+    const double medals1 = settings().getNumber("medals1");
+    MedalRowConfig config;
+    config.challengeType = c.type;
+    config.multiplyFrom = c.multiplyFrom;
+    config.defaultVal = config.last = c.last;
+    config.getCurrent = [&c] { return c.current; };
+    int doneCalls = 0;
+    config.whenDone = [&doneCalls] { ++doneCalls; };
+    settings().set(std::string("challenge_") + c.type, 1);
+    auto row = MedalRow::create(app(), config);
+    game().layers().gui->insert(row);
+    row->start();
+    h().step(MedalRow::kTickMs);
+    EXPECT_EQ(row->stage(), c.stage) << c.type;
+    EXPECT_EQ(board->unlocked, c.achievements) << c.type;
+    EXPECT_EQ(settings().getNumber("medals1"), medals1 + 1) << c.type;
+    EXPECT_EQ(doneCalls, 1) << c.type << ": done at once, while the medal shows";
+    EXPECT_EQ(row->valueText(), c.valueDuring) << c.type;
+    EXPECT_EQ(row->goalText(), c.goalDuring) << c.type;
+    h().step(MedalRow::kMedalPauseMs - 1);
+    EXPECT_EQ(row->goalText(), c.goalDuring) << c.type;
+    h().step(1);
+    EXPECT_EQ(row->goalText(), c.goalAfter) << c.type;
+    EXPECT_EQ(row->valueText(), std::to_string(c.current)) << c.type;
+    EXPECT_EQ(doneCalls, 1) << c.type;
+    row->destroy();
+    row->removeSelf();
+  }
+}
+
+TEST_F(PanelFixture, ARowCountsInStepsOfThreeOrOne) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  const struct {
+    long last, current;
+    int ticks;
+  } cases[] = {{0, 19, 19}, {0, 20, 7}, {5, 5, 1}, {0, 3, 3}};
+  for (const auto& c : cases) {
+    MedalRowConfig config;
+    config.challengeType = "megaScore";
+    config.from = 100000;  // goals far away: no medal pauses the count
+    config.last = c.last;
+    config.getCurrent = [&c] { return c.current; };
+    bool done = false;
+    config.whenDone = [&done] { done = true; };
+    auto row = MedalRow::create(app(), config);
+    game().layers().gui->insert(row);
+    row->start();
+    for (int i = 1; i < c.ticks; ++i) h().step(MedalRow::kTickMs);
+    EXPECT_FALSE(done) << c.current << " after " << c.ticks - 1 << " ticks";
+    h().step(MedalRow::kTickMs);
+    EXPECT_TRUE(done) << c.current << " after " << c.ticks << " ticks";
+    EXPECT_EQ(row->valueText(), std::to_string(c.current));
+    row->removeSelf();
+  }
+}
+
+TEST_F(PanelFixture, ANewDayStartsEveryChallengeAtStageOne) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  settings().set("challenge_goldStars", 4);
+  MedalRowConfig config;
+  config.challengeType = "goldStars";
+  app().playerData.sameDay = true;
+  EXPECT_EQ(MedalRow::create(app(), config)->stage(), 4);
+  app().playerData.sameDay = false;
+  EXPECT_EQ(MedalRow::create(app(), config)->stage(), 1);
+  EXPECT_EQ(settings().getNumber("challenge_goldStars"), 1);
+}
+
+TEST_F(PanelFixture, FriendsScalesOnIosFromTheLeaderboardData) {
+  qv::test::HarnessOptions o;
+  o.platform = qv::PlatformKind::IOS;
+  ASSERT_NO_FATAL_FAILURE(toHover(o));
+  board->friends["Today"] = {0, 0, {{"Rosamund Pike", 160}, {"Al", 70}, {"Bea", 120}}};
+  settings().set("dailyHighScore", 100);
+  ASSERT_NO_FATAL_FAILURE(dieWith(10));
+  h().advance(1600);
+  auto scale = panel()->todayScale();
+  ASSERT_TRUE(scale);
+  EXPECT_EQ(panel()->allTimeScale(), nullptr) << "no all-time data, no scale";
+  EXPECT_EQ(scale->target().name, "Bea");
+  EXPECT_EQ(scale->range().lo, 0);
+  EXPECT_EQ(scale->range().hi, 170);
+  EXPECT_EQ(scale->meText(), "ME 100");
+  EXPECT_EQ(scale->friendText(), "Bea 120");
+  EXPECT_DOUBLE_EQ(scale->meMarker()->x(), scale->xOf(100));
+}
+
+TEST_F(PanelFixture, TipsGoRoundTheListAndHideOnlyWhenAsked) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  Rules& rules = app().rules;
+  const int first = rules.ruleNumber();
+  auto kept = rules.create();  // never hidden: the list stays where it is
+  game().layers().gui->insert(kept);
+  h().advance(600);
+  EXPECT_TRUE(kept->tip()->isVisible());
+  EXPECT_EQ(rules.ruleNumber(), first);
+  for (int i = 0; i < Rules::kTipCount; ++i) {
+    auto tip = rules.create();
+    game().layers().gui->insert(tip);
+    EXPECT_EQ(tip->tipNumber(), (first - 1 + i) % Rules::kTipCount + 1);
+    tip->hide();
+  }
+  EXPECT_EQ(rules.ruleNumber(), first) << "ten hides come round again";
+
+  // A hide before the pop-ins: the texts never come back, and hiding again still advances.
+  auto early = rules.create();
+  game().layers().gui->insert(early);
+  auto text = std::weak_ptr<qv::DisplayObject>(early->tip());
+  early->hide();
+  h().advance(1000);
+  EXPECT_TRUE(text.expired() || text.lock()->isRemoved());
+  EXPECT_EQ(early->numChildren(), 0u);
+  early->hide();
+  EXPECT_EQ(rules.ruleNumber(), (first - 1 + 2) % Rules::kTipCount + 1);
+}
+
+}  // namespace
+}  // namespace quorvel::test
