@@ -152,6 +152,12 @@ void QuorvelGame::addState(json& state) {
   for (const auto& s : app.openScreens()) screens.push_back(s);
   state["screens"] = screens;
   if (autoplay_) state["autoplay"] = autoplay_->state();
+  // The platform services as the game used them: sign-in and achievements reported, the last
+  // analytics events, the pictures shared, the options and their stored switches.
+  state["gc"] = app.gc.state();
+  state["analytics"] = app.kestrowanalytics.state();
+  state["shareGroup"] = app.shareGroup.state();
+  state["options"] = app.options.state();
   // What the game scene's own modules show of a run (the run state, score, hazards ...).
   if (auto* gameplay = dynamic_cast<Gameplay*>(app.engine.scenes().find("gameplay")))
     gameplay->addState(state);

@@ -130,7 +130,11 @@ void startUp(App& app) {
   buildEnvironment(app);
   // 3. Both stores open.
   app.playerData.init();
-  // 4. Leaderboard sign-in joins here.
+  app.options.applyStoredFlashes();
+  // 4. Leaderboard sign-in (with this platform's addresses and ids in place first).
+  app.config.endpoints.applyTo(app.env.game, app.env.Platform);
+  app.gc.setAndroidIds(app.config.endpoints.playGamesIds);
+  app.gc.init();
   // 5. In the simulator the sounds load here; on devices the splash loads them, so that the
   // splash image is on screen before the files are read.
   if (app.env.Platform.simulator) {
@@ -150,7 +154,8 @@ void startUp(App& app) {
   app.languages.init();
   // 11. Cloud mirror.
   app.iCloud.sync();
-  // 12. Analytics joins here.
+  // 12. Analytics.
+  app.kestrowanalytics.init();
   // 13. Haptics, except on Android.
   if (!app.env.Platform.android) app.bzzt.init();
   // 14. Whether every character of the first series is already unlocked.

@@ -45,7 +45,7 @@ void Death::after(double ms, std::function<void()> fn) {
 }
 
 void Death::analytics(const std::string& action, const std::string& label, double value) {
-  if (qv::Analytics* a = app_.services().analytics.get()) a->logEvent("userAction", action, label, value);
+  app_.kestrowanalytics.userAction(action, label, value);
 }
 
 // --- harmful contacts ---

@@ -363,6 +363,11 @@ void Gameplay::chooseRunStart() {
   state_ = RunState::Menu;
   HomeMenuLinks links;
   links.openCharacterSelect = [this] { openCharacterSelect(); };
+  links.openOptions = [this](std::function<void()> onClose) {
+    layers_.gui->insert(app_.options.create(std::move(onClose)));  // over the menu
+  };
+  links.openLeaderboard = [this](const std::string& board) { app_.gc.openLeaderboard(board); };
+  links.openAchievements = [this] { app_.gc.openAchievments(); };
   homeMenu_ = std::make_unique<HomeMenu>(app_, links);
   layers_.gui->insert(homeMenu_->create([this] { startRun(); }));
 }

@@ -24,21 +24,15 @@ std::string clickName(App& app, const char* base) {
   return std::string(base) + "0" + std::to_string(app.engine.random().between(1, 2));
 }
 
-// The share seam: the picture of the screen in the documents folder, handed to the platform's
-// share sheet with the store link and the message. The sharing module takes this over.
+// The picture of the screen in the documents folder, handed to the platform's share sheet with
+// the store link and the message.
 void shareScreen(App& app, qv::DisplayObject& screen, const std::string& fileName,
                  const std::string& message) {
-  auto path = app.documents.pathFor(fileName);
-  if (!path || !app.engine.display().saveObject(screen, path->string())) {
-    app.print("Share failed: " + fileName);
-    return;
-  }
-  if (auto* sheet = app.services().shareSheet.get())
-    sheet->share({fileName, app.env.game.storePage, message});
+  app.shareGroup.share({fileName, screen.shared_from_this(), message});
 }
 
 void userAction(App& app, const std::string& action, const std::string& label, double value) {
-  if (auto* analytics = app.services().analytics.get()) analytics->logEvent("userAction", action, label, value);
+  app.kestrowanalytics.userAction(action, label, value);
 }
 
 }  // namespace
@@ -632,7 +626,7 @@ void CharacterSelect::destroy() {
   if (onClose_) onClose_();
   // 3.
   if (vars.mysteryCount > 0) {
-    if (auto* boards = app.services().leaderboards.get()) boards->submitScore("mystery", vars.mysteryCount, nullptr);
+    app.gc.submitScore("mystery", vars.mysteryCount);
     userAction(app, "Closed character select", "Mystery score", vars.mysteryCount);
   }
   // 4.

@@ -4,9 +4,9 @@
 // panel and the high-score scale talk to this interface only, so the leaderboard module can
 // take it over and tests can hand in a fake (App::scoreBoard).
 //
-// The stand-in over the platform services (platform()) reports achievements once each (the
-// achievements store remembers those reported complete), forwards scores and the board screen,
-// and has no friends' scores.
+// The default (platform()) hands every call to the leaderboard module, app.gc, which reports
+// achievements once each (the achievements store remembers those reported complete), forwards
+// scores and the board screen, and keeps the friends' scores fetched after sign-in.
 
 #include <memory>
 #include <string>

@@ -20,13 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The achievement seam: reported once, remembered in the achievements store. The leaderboard
 // module takes this over with its own ids.
-void reportAchievement(App& app, const std::string& name) {
-  auto& store = app.playerData.achievements();
-  if (store.has(name)) return;
-  if (auto* boards = app.services().leaderboards.get()) boards->unlockAchievement(name, 100, true);
-  store.set(name, qv::StoreValue::yes());
-  store.save();
-}
+// Once each: the leaderboard module records it in the achievements store.
+void reportAchievement(App& app, const std::string& name) { app.gc.unlock(name); }
 
 }  // namespace
 
