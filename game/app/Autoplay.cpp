@@ -42,6 +42,8 @@ constexpr ButtonFor kButtons[] = {
     {"gameOver", "buttonPlayUp"},
     {"gameOver", "buttonBlankLargeUp"},  // the face button, when a character is waiting
     {"homeMenu", "buttonPlayUp"},
+    {"adMulpable", "buttonNoUp"},          // the free-character offer is declined
+    {"characterSelect", "buttonCloseUp"},  // a revealed character is looked at, then closed
 };
 
 bool onScreen(qv::Vec2 p, double margin, const Env& env) {

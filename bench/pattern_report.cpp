@@ -1,0 +1,218 @@
+// The pattern report: every sequence record played alone (the scheduler's test-record switch)
+// by the bot on a number of seeds, each from a fresh game; a seed survives the record when the
+// character is still alive as the record's first play hands over to the next. Prints the
+// survival of every record and of every difficulty, and names the records no seed survives.
+//
+//   pattern_report [--seeds N] [--jobs J] [--records FIRST-LAST]
+//
+// Each record runs in a child process of its own (J at a time), so a fault in one game cannot
+// spoil the others' figures. Headless, on the virtual clock; the assets come from QV_SHARE_DIR
+// or the build tree.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/GameSession.h"
+#include "game/app/Autoplay.h"
+
+namespace {
+
+using quorvel::Autoplay;
+using quorvel::bench::GameSession;
+
+constexpr double kStartWithinMs = 30000;   // from launch to the first pattern
+constexpr double kRecordWithinMs = 120000; // a record's first play is over long before this
+
+struct Outcome {
+  int seed = 0;
+  bool started = false;
+  bool survived = false;
+  std::string cause;  // how the life ended, when it did
+};
+
+Outcome playOnce(int record, int seed) {
+  Outcome out;
+  out.seed = seed;
+  quorvel::bench::SessionOptions o;
+  o.seed = static_cast<std::uint64_t>(seed);
+  GameSession s(o);
+  if (!s.ok()) return out;
+  auto& sequences = s.app().sequences;
+  sequences.init();
+  sequences.setTestRecord(record);
+  out.started = s.until([&] { return sequences.currentSequence >= 1; }, kStartWithinMs);
+  if (!out.started) return out;
+  s.until([&] { return sequences.currentSequence >= 2 || s.bot()->deaths() > 0; }, kRecordWithinMs);
+  out.survived = s.bot()->deaths() == 0;
+  if (!out.survived)
+    for (auto c : {Autoplay::Cause::Burnt, Autoplay::Cause::Knocked, Autoplay::Cause::Shredded})
+      if (s.bot()->deathsBy(c) > 0) out.cause = Autoplay::causeName(c);
+  return out;
+}
+
+// The child's work: one line per seed, "seed started survived cause".
+void runRecord(int record, int seeds, int fd) {
+  std::string text;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    const Outcome r = playOnce(record, seed);
+    text += std::to_string(r.seed) + " " + (r.started ? "1" : "0") + " " + (r.survived ? "1" : "0") +
+            " " + (r.cause.empty() ? "-" : r.cause) + "\n";
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+struct Child {
+  int record = 0;
+  pid_t pid = 0;
+  int fd = -1;
+};
+
+std::string readAll(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+bool parseRange(const std::string& s, int& first, int& last) {
+  const auto dash = s.find('-');
+  char* end = nullptr;
+  first = static_cast<int>(std::strtol(s.c_str(), &end, 10));
+  if (dash == std::string::npos) {
+    last = first;
+    return end && *end == '\0' && first > 0;
+  }
+  last = static_cast<int>(std::strtol(s.c_str() + dash + 1, &end, 10));
+  return end && *end == '\0' && first > 0 && last >= first;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  int seeds = 10, jobs = 4, first = 1, last = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--seeds" && hasValue) seeds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--jobs" && hasValue) jobs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--records" && hasValue && parseRange(argv[i + 1], first, last)) ++i;
+    else {
+      std::fprintf(stderr, "usage: pattern_report [--seeds N] [--jobs J] [--records FIRST-LAST]\n");
+      return 2;
+    }
+  }
+
+  // The records as shipped, read here only for their names and difficulties.
+  const std::string listPath = quorvel::bench::shareDir() + "/data/sequences.json";
+  std::ifstream in(listPath);
+  const nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+  if (!list.is_array() || list.empty()) {
+    std::fprintf(stderr, "pattern_report: no sequence list at %s\n", listPath.c_str());
+    return 1;
+  }
+  const int count = static_cast<int>(list.size());
+  if (last == 0 || last > count) last = count;
+
+  std::map<int, std::string> results;
+  std::vector<Child> running;
+  auto reap = [&](Child& c) {
+    results[c.record] = readAll(c.fd);
+    ::close(c.fd);
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      results[c.record] += "crash " + std::to_string(status) + "\n";
+  };
+  for (int record = first; record <= last; ++record) {
+    if (static_cast<int>(running.size()) >= jobs) {
+      reap(running.front());
+      running.erase(running.begin());
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return 1;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      runRecord(record, seeds, fds[1]);
+      ::close(fds[1]);
+      std::fflush(nullptr);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    running.push_back({record, pid, fds[0]});
+  }
+  for (Child& c : running) reap(c);
+
+  struct Tally {
+    int records = 0, plays = 0, survived = 0;
+    std::map<std::string, int> causes;
+  };
+  std::map<int, Tally> byDifficulty;
+  std::vector<std::string> never;
+  std::printf("%-6s %-4s %-34s %-9s %s\n", "record", "diff", "name", "survived", "deaths by cause");
+  for (int record = first; record <= last; ++record) {
+    const nlohmann::json& r = list[static_cast<std::size_t>(record - 1)];
+    const int difficulty = r.value("difficulty", 0);
+    const std::string name = r.value("name", std::string("?"));
+    std::istringstream lines(results[record]);
+    std::string line;
+    int plays = 0, survived = 0;
+    std::map<std::string, int> causes;
+    bool crashed = false;
+    while (std::getline(lines, line)) {
+      std::istringstream f(line);
+      std::string seed, started, alive, cause;
+      f >> seed >> started >> alive >> cause;
+      if (seed == "crash") { crashed = true; continue; }
+      if (started != "1") continue;
+      ++plays;
+      if (alive == "1") ++survived;
+      else ++causes[cause];
+    }
+    std::string causeText;
+    for (const auto& [c, n] : causes) causeText += c + " " + std::to_string(n) + "  ";
+    if (crashed) causeText += "(the game crashed)";
+    std::printf("%-6d %-4d %-34.34s %2d/%-6d %s\n", record, difficulty, name.c_str(), survived, plays,
+                causeText.c_str());
+    Tally& t = byDifficulty[difficulty];
+    ++t.records;
+    t.plays += plays;
+    t.survived += survived;
+    for (const auto& [c, n] : causes) t.causes[c] += n;
+    if (survived == 0) never.push_back(std::to_string(record) + " \"" + name + "\"");
+  }
+  std::printf("\n%-10s %-8s %-8s %s\n", "difficulty", "records", "survival", "deaths by cause");
+  for (const auto& [d, t] : byDifficulty) {
+    std::string causeText;
+    for (const auto& [c, n] : t.causes) causeText += c + " " + std::to_string(n) + "  ";
+    std::printf("%-10d %-8d %6.0f%%  %s\n", d, t.records, t.plays ? 100.0 * t.survived / t.plays : 0.0,
+                causeText.c_str());
+  }
+  if (!never.empty()) {
+    std::printf("\nNo seed survives:");
+    for (const auto& n : never) std::printf(" %s;", n.c_str());
+    std::printf("\n");
+  }
+  return 0;
+}
