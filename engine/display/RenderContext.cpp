@@ -32,6 +32,45 @@ SDL_BlendMode premultipliedBlendMode() {
                                     SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
+namespace {
+
+// How far past the target's edges geometry may reach before it is clipped, in pixels.
+// SDL's software rasteriser works in fixed point and streaks rows and columns with triangles
+// that reach far outside the target (big mirrored or turned sprites); a triangle wholly inside
+// this margin is sent as it is.
+constexpr float kClipMargin = 64.f;
+
+SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+  auto mix = [t](float u, float v) { return u + (v - u) * t; };
+  auto mixByte = [t](Uint8 u, Uint8 v) {
+    return static_cast<Uint8>(std::lround(std::clamp(u + (v - u) * t, 0.f, 255.f)));
+  };
+  return {{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+          {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g),
+           mixByte(a.color.b, b.color.b), mixByte(a.color.a, b.color.a)},
+          {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
+}
+
+// One pass of polygon clipping against the half plane where sign * (axis value - edge) <= 0.
+// Colours and texture coordinates are linear across a 2D triangle, so the pieces draw exactly
+// what the whole triangle would have drawn inside the target.
+void clipAgainst(std::vector<SDL_Vertex>& poly, std::vector<SDL_Vertex>& scratch, bool xAxis,
+                 float edge, float sign) {
+  scratch.clear();
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const SDL_Vertex& a = poly[i];
+    const SDL_Vertex& b = poly[(i + 1) % n];
+    const float da = sign * ((xAxis ? a.position.x : a.position.y) - edge);
+    const float db = sign * ((xAxis ? b.position.x : b.position.y) - edge);
+    if (da <= 0) scratch.push_back(a);
+    if ((da <= 0) != (db <= 0)) scratch.push_back(lerp(a, b, da / (da - db)));
+  }
+  poly.swap(scratch);
+}
+
+}  // namespace
+
 void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* verts,
                                  int numVerts, const int* indices, int numIndices) {
   if (numVerts <= 0 || numIndices <= 0) return;
@@ -46,7 +85,39 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
     // normal on the software renderer; a shift of a thousandth of a pixel keeps them triangles.
     verts_[base].position.x += 0.001f;
   }
-  for (int i = 0; i < numIndices; ++i) indices_.push_back(base + indices[i]);
+  const float left = -kClipMargin, top = -kClipMargin;
+  const float right = static_cast<float>(targetW_) + kClipMargin;
+  const float bottom = static_cast<float>(targetH_) + kClipMargin;
+  auto inside = [&](const SDL_Vertex& v) {
+    return v.position.x >= left && v.position.x <= right && v.position.y >= top &&
+           v.position.y <= bottom;
+  };
+  for (int i = 0; i + 2 < numIndices; i += 3) {
+    const int ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+    if (ia < 0 || ib < 0 || ic < 0 || ia >= numVerts || ib >= numVerts || ic >= numVerts) continue;
+    const SDL_Vertex& a = verts_[base + ia];
+    const SDL_Vertex& b = verts_[base + ib];
+    const SDL_Vertex& c = verts_[base + ic];
+    if (inside(a) && inside(b) && inside(c)) {
+      indices_.push_back(base + ia);
+      indices_.push_back(base + ib);
+      indices_.push_back(base + ic);
+      continue;
+    }
+    clipPoly_.assign({a, b, c});
+    clipAgainst(clipPoly_, clipScratch_, true, left, -1.f);
+    clipAgainst(clipPoly_, clipScratch_, true, right, 1.f);
+    clipAgainst(clipPoly_, clipScratch_, false, top, -1.f);
+    clipAgainst(clipPoly_, clipScratch_, false, bottom, 1.f);
+    if (clipPoly_.size() < 3) continue;  // wholly outside
+    const int first = static_cast<int>(verts_.size());
+    verts_.insert(verts_.end(), clipPoly_.begin(), clipPoly_.end());
+    for (int k = 1; k + 1 < static_cast<int>(clipPoly_.size()); ++k) {
+      indices_.push_back(first);
+      indices_.push_back(first + k);
+      indices_.push_back(first + k + 1);
+    }
+  }
 }
 
 void RenderContext::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const Vec2 px[4],

@@ -82,6 +82,7 @@ class RenderContext {
   SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
+  std::vector<SDL_Vertex> clipPoly_, clipScratch_;  // reused by the edge clipping
 };
 
 // Drawing a picture whose colours already carry their opacity (what a render target holds).

@@ -496,6 +496,46 @@ TEST_P(Render, ObjectsMayOutliveTheirDisplay) {
   still.reset();
 }
 
+// Large sprites that are turned or mirrored and run far past the window's edges keep to their
+// own outline: nothing of them streaks across the rows and columns they do not cover.
+TEST_P(Render, BigTurnedSpritesPastTheEdgesDrawOnlyInsideTheirOutline) {
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  struct Case { double x, y, xScale, yScale, rotation; };
+  const Case cases[] = {{158, 100, -30, 8, 0}, {158, 100, 30, -8, 180}, {300, 60, -40, 6, 15},
+                        {-100, 120, 40, 6, -15}, {160, -200, -25, 25, 45},
+                        {158, 250, -300, 3, 10}, {20, 400, 400, -400, 30}};
+  std::shared_ptr<Sprite> previous;
+  for (const Case& c : cases) {
+    if (previous) previous->removeSelf();
+    auto big = newSprite(sheet, "white");
+    big->setPosition(c.x, c.y);
+    big->setScale(c.xScale, c.yScale);
+    big->setRotation(c.rotation);
+    big->setTint(kRed);
+    display->stage().insert(big);
+    previous = big;
+    auto s = frame();
+    // The sprite's outline in window pixels: each probe is red exactly when it lies inside.
+    const Affine toPixels = big->contentTransform();
+    const Affine toLocal = toPixels.inverse();
+    int wrong = 0, reds = 0;
+    for (int y = 2; y < 480; y += 6) {
+      for (int x = 2; x < 320; x += 6) {
+        const Vec2 local = toLocal.apply({x + 0.5, y + 0.5});
+        const bool inside = std::abs(local.x) < 9.5 && std::abs(local.y) < 9.5;
+        const bool outside = std::abs(local.x) > 10.5 || std::abs(local.y) > 10.5;
+        const bool red = isColor(pixelAt(s.get(), x, y), 255, 0, 0, 40);
+        reds += red;
+        if ((inside && !red) || (outside && red)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "sprite at " << c.x << "," << c.y << " scale " << c.xScale << "x"
+                        << c.yScale << " turned " << c.rotation;
+    EXPECT_GT(reds, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, Render,
                          ::testing::Values(RendererKind::Software, RendererKind::OpenGL),
                          [](const auto& info) {
