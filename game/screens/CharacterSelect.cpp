@@ -507,6 +507,7 @@ void CharacterSelect::moveMarkerTo(int num) {
   }
   const auto& row = rows_[static_cast<std::size_t>(s->row - 1)].group;
   marker_->setPosition(row->x() + s->icon->x(), row->y() + s->icon->y() + 8);
+  marker_->toBack();  // under the rows, as the reveal may have lifted it
   marker_->setVisible(true);
 }
 

@@ -15,6 +15,10 @@
 #endif
 
 namespace quorvel {
+namespace {
+// Times are sums of frame steps: a press held "exactly" 8000 ms may read 7999.999999.
+constexpr double kSlackMs = 1e-6;
+}  // namespace
 
 std::string HiddenTriggers::buildPattern() { return QV_MYSTERY_PATTERN; }
 
@@ -110,7 +114,7 @@ void HiddenTriggers::press(double nowMs) {
   check("mystery" + std::to_string(count));
   showCount();
   if (previousPressMs_) {
-    if (nowMs - *previousPressMs_ >= kSlowTapMs) {
+    if (nowMs - *previousPressMs_ + kSlackMs >= kSlowTapMs) {
       slowTapRun_ += 1;
       check("slowTap" + std::to_string(slowTapRun_));
     } else {
@@ -133,11 +137,11 @@ void HiddenTriggers::release(double nowMs) {
   if (!pressMs_) return;
   const double held = nowMs - *pressMs_;
   pressMs_.reset();
-  history_.push_back(held > kLongPressMs ? '-' : '.');
+  history_.push_back(held - kSlackMs > kLongPressMs ? '-' : '.');
   while (history_.size() > kPatternLength) history_.pop_front();
   if (history_.size() == kPatternLength && !pattern_.empty() && pressHistory() == pattern_) check("morse");
-  if (held >= kHold60Ms) check("hold60");
-  else if (held >= kHold8Ms) check("hold8");
+  if (held + kSlackMs >= kHold60Ms) check("hold60");
+  else if (held + kSlackMs >= kHold8Ms) check("hold8");
 }
 
 void HiddenTriggers::turnDial(int dial) {

@@ -1,0 +1,241 @@
+// The select screen's rules on the virtual clock: the scroll limits of every page, a drag
+// against a tap at the 30-unit line (20 units of finger travel), the loader's steps, the
+// hidden gestures' thresholds (slow taps, long presses, holds, the pattern, the dials), two
+// characters waiting at once, a completed row, the secret splash's hand-over, and fireworks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/display/RectShape.h"
+#include "engine/display/Text.h"
+#include "game/screens/Celebrations.h"
+#include "game/screens/SecretSplash.h"
+#include "tests/game/select/SelectFixture.h"
+
+namespace quorvel::test {
+namespace {
+
+class SelectRules : public SelectFixture {};
+
+TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
+  launchReturning();
+  CharacterSelect& s = openSelect();
+  struct Case { int page; double limit; };
+  for (const Case& c : {Case{1, 64 * 44.820315}, Case{2, 64 * 44.820315}, Case{3, 12 * 44.820315 - 450}}) {
+    SCOPED_TRACE("page " + std::to_string(c.page));
+    s.showPage(c.page, true);
+    EXPECT_DOUBLE_EQ(s.scrollLimit(), c.limit);
+    s.setScrollTarget(1e6);
+    EXPECT_DOUBLE_EQ(s.scrollTarget(), 269);
+    s.setScrollTarget(-1e6);
+    EXPECT_DOUBLE_EQ(s.scrollTarget(), -c.limit);
+    // A drag far past the end stays at the limit too.
+    s.setScrollTarget(0);
+    settle();
+    h().down(1, 160, 470);
+    h().frames(1);
+    h().move(1, 160, -4000);
+    h().frames(1);
+    h().up(1, 160, -4000);
+    settle();
+    EXPECT_DOUBLE_EQ(s.scrollTarget(), -c.limit);
+    EXPECT_NEAR(s.list()->y(), -c.limit, 0.01);
+  }
+}
+
+TEST_F(SelectRules, TwentyUnitsOfFingerTravelStillSelectAndOneMoreScrolls) {
+  launchReturning(1, 8);
+  CharacterSelect& s = openSelect();
+  struct Case { double travel; bool selects; };
+  for (const Case& c : {Case{20, true}, Case{21, false}, Case{-20, true}, Case{-21, false}}) {
+    SCOPED_TRACE("travel " + std::to_string(c.travel));
+    s.setScrollTarget(200);  // the first row below the page bar, room to move both ways
+    settle();
+    // Another selection first, so that the tested tap never closes the screen.
+    tapAt(iconAt(s.selection() == 3 ? 4 : 3));
+    s.setScrollTarget(200);
+    settle();
+    const qv::Vec2 p = iconAt(2);
+    h().down(1, p.x, p.y);
+    h().frames(1);
+    h().move(1, p.x, p.y + c.travel);
+    h().frames(1);
+    h().up(1, p.x, p.y + c.travel);
+    h().frames(2);
+    ASSERT_NE(select(), nullptr);
+    EXPECT_EQ(s.selection() == 2, c.selects);
+    EXPECT_EQ(s.dragged(), !c.selects);
+    EXPECT_NEAR(s.scrollTarget(), 200 + 1.5 * c.travel, 1e-6);
+  }
+}
+
+TEST_F(SelectRules, TheLoaderBuildsOneRowPerStepAndBlocksUntilTheListShows) {
+  launchReturning();
+  game()->openCharacterSelect();
+  CharacterSelect* s = select();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->blocked());
+  EXPECT_EQ(s->rowsBuilt(), 0);
+  int last = 0;
+  for (int f = 0; f < 90 && !s->loaded(); ++f) {
+    h().frames(1);
+    EXPECT_LE(s->rowsBuilt() - last, 1) << "never two rows in one frame";
+    last = s->rowsBuilt();
+  }
+  EXPECT_TRUE(s->loaded());
+  EXPECT_EQ(s->rowsBuilt(), 35);
+  EXPECT_FALSE(s->blocked());
+  EXPECT_TRUE(s->list()->isVisible());
+}
+
+TEST_F(SelectRules, MysteryPressesTimeTheirGapsAndHoldsAtTheirThresholds) {
+  launchReturning(1, 8, {{"mystery", "2000"}});  // past every press-count secret
+  CharacterSelect& s = openSelect();
+  HiddenTriggers& t = s.triggers();
+  const double t0 = h().now();
+  // Gaps: 1000 ms counts as slow, 999 ms restarts the run.
+  t.press(t0);          t.release(t0 + 50);
+  t.press(t0 + 1000);   t.release(t0 + 1050);
+  EXPECT_EQ(t.slowTapRun(), 1);
+  t.press(t0 + 2000);   t.release(t0 + 2050);
+  EXPECT_EQ(t.slowTapRun(), 2);
+  t.press(t0 + 2999);   t.release(t0 + 3049);
+  EXPECT_EQ(t.slowTapRun(), 0);
+  // Presses: 100 ms held is short, 101 long.
+  t.press(t0 + 4000);   t.release(t0 + 4100);
+  t.press(t0 + 5000);   t.release(t0 + 5101);
+  const std::string h = t.pressHistory();
+  EXPECT_EQ(h.substr(h.size() - 2), ".-");
+  EXPECT_EQ(t.pressCount(), 2006);
+
+  const std::string hold8 = secretFor("hold8");
+  ASSERT_FALSE(hold8.empty());
+  struct Case { double held; bool queues; };
+  for (const Case& c : {Case{7999, false}, Case{8000, true}, Case{59999, true}, Case{60000, false}}) {
+    SCOPED_TRACE("held " + std::to_string(c.held));
+    app().gameVars.unlockCharacters.clear();
+    t.press(t0 + 10000);
+    t.release(t0 + 10000 + c.held);
+    const auto& w = app().gameVars.unlockCharacters;
+    EXPECT_EQ(std::find(w.begin(), w.end(), hold8) != w.end(), c.queues)
+        << "nothing answers hold60, so a longer hold releases nothing; waiting: "
+        << (w.empty() ? std::string("none") : w.front());
+  }
+}
+
+TEST_F(SelectRules, SixPressesSpellingThePatternQueueTheMorseSecret) {
+  const std::string pattern = HiddenTriggers::buildPattern();
+  ASSERT_EQ(pattern, "-.-.--");
+  launchReturning(1, 8, {{"mystery", "2000"}});
+  CharacterSelect& s = openSelect();
+  const std::string secret = secretFor("morse");
+  ASSERT_FALSE(secret.empty());
+  HiddenTriggers& t = s.triggers();
+  double now = h().now();
+  auto spell = [&](const std::string& symbols) {
+    for (char c : symbols) {
+      t.press(now);
+      t.release(now + (c == '-' ? 300 : 40));
+      now += 400;  // quick presses: no slow-tap secret gets in the way
+    }
+  };
+  spell("-.-.-.");
+  EXPECT_TRUE(app().gameVars.unlockCharacters.empty());
+  spell("-.-.--");
+  ASSERT_FALSE(app().gameVars.unlockCharacters.empty());
+  EXPECT_EQ(app().gameVars.unlockCharacters.front(), secret);
+}
+
+TEST_F(SelectRules, ADialRunsUpToSixAndBackDown) {
+  launchReturning();
+  CharacterSelect& s = openSelect();
+  HiddenTriggers& t = s.triggers();
+  const int expected[] = {2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 2};
+  for (int i = 0; i < 11; ++i) {
+    t.turnDial(3);
+    EXPECT_EQ(t.dialValue(3), expected[i]) << "turn " << i + 1;
+  }
+  EXPECT_EQ(t.dialValue(0), 1);
+  EXPECT_DOUBLE_EQ(t.dialDot(3, 2)->xScale(), 1.0);
+  EXPECT_DOUBLE_EQ(t.dialDot(3, 3)->xScale(), 0.5);
+}
+
+TEST_F(SelectRules, TwoWaitingCharactersRevealOneAndDropTheOther) {
+  launchReturning(1, 8);
+  const std::string a = name(21), b = name(22);  // two ordinary characters of one row
+  app().gameVars.unlockCharacters = {a, b};
+  game()->openCharacterSelect();
+  ASSERT_TRUE(until([&] { return select() && select()->reveal().revealing().has_value(); }, 3000));
+  const std::string shown = *select()->reveal().revealing();
+  EXPECT_TRUE(shown == a || shown == b);
+  ASSERT_TRUE(until([&] { return select()->reveal().phase() == UnlockReveal::Phase::Done; }, 9000));
+  EXPECT_TRUE(app().gameVars.unlockCharacters.empty());
+  EXPECT_TRUE(unlocked(shown));
+  EXPECT_FALSE(unlocked(shown == a ? b : a));
+}
+
+TEST_F(SelectRules, TheFourthOfARowStartsItsCelebrationAndTheJingleRunsToItsEnd) {
+  launchReturning(1, 3);  // row 1 at three of four
+  app().gameVars.unlockCharacters = {name(4)};
+  game()->openCharacterSelect();
+  ASSERT_TRUE(until([&] { return select() && select()->reveal().celebrating(); }, 10000));
+  CharacterSelect& s = *select();
+  EXPECT_EQ(s.rows()[0].count->text(), "4 of 4");
+  EXPECT_TRUE(h().find("fireworks") != nullptr);
+  const int jingle = s.reveal().jingleChannel();
+  EXPECT_NE(jingle, 0);
+  h().advance(1900);
+  EXPECT_EQ(s.reveal().jingleChannel(), jingle) << "the jingle plays on through the celebration";
+  h().advance(200);
+  EXPECT_FALSE(s.reveal().celebrating());
+  EXPECT_EQ(s.reveal().jingleChannel(), 0);
+}
+
+TEST_F(SelectRules, TheSecretSplashHandsOverAtThreeSecondsAndFadesAfter) {
+  launchReturning();
+  int done = 0;
+  auto splash = SecretSplash::create(app(), h().engine().stage(), [&] { ++done; });
+  h().step(999);
+  EXPECT_FALSE(splash->message()->isVisible());
+  h().step(1);
+  EXPECT_TRUE(splash->message()->isVisible());
+  h().step(1999);
+  EXPECT_EQ(done, 0);
+  h().step(1);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(splash->group()->isRemoved()) << "the backdrop still fades";
+  h().advance(1200);
+  EXPECT_TRUE(splash->group()->isRemoved());
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(SelectRules, ACentredFireworkRisesFromBelowAndBurstsWithOrWithoutTheFlash) {
+  launchReturning();
+  const Env& env = app().env;
+  for (bool flashes : {true, false}) {
+    SCOPED_TRACE(flashes ? "flashes on" : "flashes off");
+    app().env.gameSettings.flashes = flashes;
+    auto group = Fireworks::create(app(), &game()->layers().effects(), true);
+    ASSERT_EQ(group->numChildren(), 1u);
+    auto rocket = group->child(0);
+    EXPECT_DOUBLE_EQ(rocket->x(), env.C.x);
+    EXPECT_DOUBLE_EQ(rocket->rotation(), 0);
+    const double startY = rocket->y();
+    h().advance(520);
+    EXPECT_NEAR(rocket->y(), startY - env.H, 1e-6) << "straight up from H below its burst";
+    h().advance(60);
+    int stars = 0, flash = 0;
+    for (const auto& c : group->children()) {
+      stars += c->name == "fireworkStar";
+      flash += c->name == "celebrationFlash";
+    }
+    EXPECT_EQ(stars, 20);
+    EXPECT_EQ(flash, flashes ? 1 : 0);
+    EXPECT_TRUE(rocket->isRemoved());
+    h().advance(4000);
+    EXPECT_TRUE(group->isRemoved()) << "the group goes with its last star";
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::test
