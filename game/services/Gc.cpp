@@ -258,7 +258,7 @@ void Gc::collectFriends(const std::vector<qv::ScoreEntry>& entries, qv::TimeScop
     FriendsEntry entry;
     for (const auto& [id, score] : scores) {
       auto it = names.find(id);
-      if (it == names.end()) continue;  // the service gave no name: not shown
+      if (it == names.end() || it->second.empty()) continue;  // no name from the service: not shown
       aliases_[id] = it->second;
       entry.friends.push_back({it->second, static_cast<long>(score)});
     }

@@ -27,6 +27,9 @@ struct ShareRequest {
 
 class ShareGroup {
  public:
+  // A group larger than this many screens across or down is shared as the screen as drawn.
+  static constexpr double kMaxScreens = 2;
+
   // The app is not owned and outlives this module.
   explicit ShareGroup(App& app) : app_(app) {}
   ShareGroup(const ShareGroup&) = delete;
@@ -36,13 +39,19 @@ class ShareGroup {
   // (false for a missing group, an unsafe file name or a failed render, each logged).
   bool share(const ShareRequest& request);
 
-  // The files written this session, in order (for the runner's state).
-  const std::vector<std::string>& written() const { return written_; }
+  // What was written this session, in order (for tests and the runner's state).
+  struct Written {
+    std::string filename;
+    std::string groupName;  // the rendered group's name ("captureGroup", "masterGroup" ...)
+  };
+  const std::vector<Written>& written() const { return written_; }
   nlohmann::json state() const;
 
  private:
+  std::shared_ptr<qv::DisplayObject> picture(qv::DisplayObject& group);
+
   App& app_;
-  std::vector<std::string> written_;
+  std::vector<Written> written_;
 };
 
 }  // namespace quorvel
