@@ -1,7 +1,9 @@
 // The pattern report: every sequence record played alone (the scheduler's test-record switch)
 // by the bot on a number of seeds, each from a fresh game; a seed survives the record when the
-// character is still alive as the record's first play hands over to the next. Prints the
-// survival of every record and of every difficulty, and names the records no seed survives.
+// character is still alive as the record's first play hands over to the next, and survives it
+// three times when it lives through three plays in a row (each one faster than the last, and
+// mirrored at random). Prints both survivals of every record and of every difficulty, and names
+// the records no seed survives once.
 //
 //   pattern_report [--seeds N] [--jobs J] [--records FIRST-LAST]
 //
@@ -36,7 +38,8 @@ constexpr double kRecordWithinMs = 120000; // a record's first play is over long
 struct Outcome {
   int seed = 0;
   bool started = false;
-  bool survived = false;
+  bool survived = false;       // the first play
+  bool survivedThree = false;  // three plays in a row
   std::string cause;  // how the life ended, when it did
 };
 
@@ -54,19 +57,22 @@ Outcome playOnce(int record, int seed) {
   if (!out.started) return out;
   s.until([&] { return sequences.currentSequence >= 2 || s.bot()->deaths() > 0; }, kRecordWithinMs);
   out.survived = s.bot()->deaths() == 0;
-  if (!out.survived)
+  if (out.survived)
+    s.until([&] { return sequences.currentSequence >= 4 || s.bot()->deaths() > 0; }, 2 * kRecordWithinMs);
+  out.survivedThree = out.survived && s.bot()->deaths() == 0;
+  if (s.bot()->deaths() > 0)
     for (auto c : {Autoplay::Cause::Burnt, Autoplay::Cause::Knocked, Autoplay::Cause::Shredded})
       if (s.bot()->deathsBy(c) > 0) out.cause = Autoplay::causeName(c);
   return out;
 }
 
-// The child's work: one line per seed, "seed started survived cause".
+// The child's work: one line per seed, "seed started survived survivedThree cause".
 void runRecord(int record, int seeds, int fd) {
   std::string text;
   for (int seed = 1; seed <= seeds; ++seed) {
     const Outcome r = playOnce(record, seed);
     text += std::to_string(r.seed) + " " + (r.started ? "1" : "0") + " " + (r.survived ? "1" : "0") +
-            " " + (r.cause.empty() ? "-" : r.cause) + "\n";
+            " " + (r.survivedThree ? "1" : "0") + " " + (r.cause.empty() ? "-" : r.cause) + "\n";
   }
   for (std::size_t at = 0; at < text.size();) {
     const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
@@ -165,49 +171,51 @@ int main(int argc, char** argv) {
   for (Child& c : running) reap(c);
 
   struct Tally {
-    int records = 0, plays = 0, survived = 0;
+    int records = 0, plays = 0, survived = 0, survivedThree = 0;
     std::map<std::string, int> causes;
   };
   std::map<int, Tally> byDifficulty;
   std::vector<std::string> never;
-  std::printf("%-6s %-4s %-34s %-9s %s\n", "record", "diff", "name", "survived", "deaths by cause");
+  std::printf("%-6s %-4s %-30s %-8s %-8s %s\n", "record", "diff", "name", "once", "thrice", "deaths by cause");
   for (int record = first; record <= last; ++record) {
     const nlohmann::json& r = list[static_cast<std::size_t>(record - 1)];
     const int difficulty = r.value("difficulty", 0);
     const std::string name = r.value("name", std::string("?"));
     std::istringstream lines(results[record]);
     std::string line;
-    int plays = 0, survived = 0;
+    int plays = 0, survived = 0, survivedThree = 0;
     std::map<std::string, int> causes;
     bool crashed = false;
     while (std::getline(lines, line)) {
       std::istringstream f(line);
-      std::string seed, started, alive, cause;
-      f >> seed >> started >> alive >> cause;
+      std::string seed, started, alive, aliveThree, cause;
+      f >> seed >> started >> alive >> aliveThree >> cause;
       if (seed == "crash") { crashed = true; continue; }
       if (started != "1") continue;
       ++plays;
       if (alive == "1") ++survived;
+      if (aliveThree == "1") ++survivedThree;
       else ++causes[cause];
     }
     std::string causeText;
     for (const auto& [c, n] : causes) causeText += c + " " + std::to_string(n) + "  ";
     if (crashed) causeText += "(the game crashed)";
-    std::printf("%-6d %-4d %-34.34s %2d/%-6d %s\n", record, difficulty, name.c_str(), survived, plays,
-                causeText.c_str());
+    std::printf("%-6d %-4d %-30.30s %2d/%-5d %2d/%-5d %s\n", record, difficulty, name.c_str(), survived,
+                plays, survivedThree, plays, causeText.c_str());
     Tally& t = byDifficulty[difficulty];
     ++t.records;
     t.plays += plays;
     t.survived += survived;
+    t.survivedThree += survivedThree;
     for (const auto& [c, n] : causes) t.causes[c] += n;
     if (survived == 0) never.push_back(std::to_string(record) + " \"" + name + "\"");
   }
-  std::printf("\n%-10s %-8s %-8s %s\n", "difficulty", "records", "survival", "deaths by cause");
+  std::printf("\n%-10s %-8s %-8s %-8s %s\n", "difficulty", "records", "once", "thrice", "deaths by cause");
   for (const auto& [d, t] : byDifficulty) {
     std::string causeText;
     for (const auto& [c, n] : t.causes) causeText += c + " " + std::to_string(n) + "  ";
-    std::printf("%-10d %-8d %6.0f%%  %s\n", d, t.records, t.plays ? 100.0 * t.survived / t.plays : 0.0,
-                causeText.c_str());
+    std::printf("%-10d %-8d %6.0f%%  %6.0f%%  %s\n", d, t.records, t.plays ? 100.0 * t.survived / t.plays : 0.0,
+                t.plays ? 100.0 * t.survivedThree / t.plays : 0.0, causeText.c_str());
   }
   if (!never.empty()) {
     std::printf("\nNo seed survives:");

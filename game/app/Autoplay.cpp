@@ -354,6 +354,7 @@ void Autoplay::play(Gameplay& scene, double nowMs) {
   touch(static_cast<int>(qv::TouchPhase::Moved), x0 + off, y0);
   fingerDown_ = true;
   holdLeft_ = action.holdFrames;
+  if (action.holdFrames == 0) releaseFinger();  // a flick: down, across and up in one frame
   lastTapMs_ = nowMs;
   ++launchesThisLife_;
   ++taps_;

@@ -63,7 +63,8 @@ struct Rollout {
     if (r.kind != LaunchResult::Kind::Launch) return;
     v = {std::clamp(vx, -LaunchControl::kMaxSwipeSpeed, LaunchControl::kMaxSwipeSpeed), r.velocity.y};
     ++launches;
-    holding = true;
+    // A flick (no hold) lifts the finger in the same frame: no re-application at all.
+    holding = hold > 0;
     holdLeft = hold;
   }
 
@@ -106,7 +107,7 @@ double AutoplayPlanner::beamDistance(const BotBeam& b, qv::Vec2 p, int k) {
 std::vector<BotAction> AutoplayPlanner::candidates(const BotWorld& w) {
   std::vector<BotAction> out{BotAction{}};
   if (!w.canTap) return out;
-  for (int hold : {1, 5, 12})
+  for (int hold : {0, 1, 5, 12})
     for (double vx : {-kMaxSwipe, -300.0, -150.0, 0.0, 150.0, 300.0, kMaxSwipe})
       out.push_back({true, hold, vx});
   return out;

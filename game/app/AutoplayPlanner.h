@@ -62,7 +62,7 @@ struct BotWorld {
 
 struct BotAction {
   bool tap = false;
-  int holdFrames = 0;  // world frames the finger stays down after the tap
+  int holdFrames = 0;  // world frames the finger stays down after the tap; 0: a flick, up at once
   double vx = 0;       // the sideways speed the swipe gives, content units per second
 };
 

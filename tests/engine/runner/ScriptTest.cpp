@@ -131,7 +131,7 @@ TEST(Script, AFolderIsNotAScript) {
 TEST(CommandLine, ParsesEveryFlag) {
   auto r = CommandLine::parse({"--headless", "--size", "640x1280", "--seed=42", "--data-dir", "/tmp/d",
                                "--clock", "2026-12-24T18:30", "--lang", "de", "--platform",
-                               "android", "--script", "s.txt"});
+                               "android", "--script", "s.txt", "--autoplay"});
   ASSERT_TRUE(r.ok()) << r.error;
   const auto& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -143,8 +143,10 @@ TEST(CommandLine, ParsesEveryFlag) {
   EXPECT_EQ(o.language, "de");
   EXPECT_EQ(o.platform, PlatformKind::Android);
   EXPECT_EQ(o.scriptPath, "s.txt");
+  EXPECT_TRUE(o.autoplay);
   auto d = CommandLine::parse(std::vector<std::string>{});
   EXPECT_FALSE(d.options.headless);
+  EXPECT_FALSE(d.options.autoplay);
   EXPECT_EQ(d.options.pixelWidth, 540);
   EXPECT_EQ(d.options.pixelHeight, 960);
 }
@@ -152,7 +154,7 @@ TEST(CommandLine, ParsesEveryFlag) {
 TEST(CommandLine, UsageErrors) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--fast"}, {"--size", "640"}, {"--size", "0x10"}, {"--size"}, {"--seed", "-1"},
-           {"--clock", "tomorrow"}, {"--platform", "amiga"}, {"--headless=yes"}, {"stray"}}) {
+           {"--clock", "tomorrow"}, {"--platform", "amiga"}, {"--headless=yes"}, {"--autoplay=on"}, {"stray"}}) {
     auto r = CommandLine::parse(args);
     EXPECT_FALSE(r.ok()) << args[0];
   }
