@@ -111,11 +111,15 @@ std::shared_ptr<qv::Group> Options::create(std::function<void()> onClose) {
   backdrop->setTouchHandler([](qv::TouchEvent&) { return true; });
   group_->insert(backdrop);
 
-  // The list hangs from the top centre of the screen, so the fit rule scales it from there.
+  // The list's items are placed from the top of the screen; the list itself turns about the
+  // middle of its items, so the fit rule shrinks it towards there and nothing leaves the top.
   list_ = std::make_shared<qv::Group>();
   list_->name = "optionsList";
-  list_->setPosition(env.C.x, env.T);
+  list_->setPosition(env.C.x, env.T + kListPivotY);
   group_->insert(list_);
+  items_ = std::make_shared<qv::Group>();
+  items_->setPosition(0, -kListPivotY);
+  list_->insert(items_);
   buildTitle();
   double y = kFirstRowY;
   for (const Row& row : rows()) {
@@ -156,12 +160,12 @@ void Options::buildTitle() {
   auto title = app_.engine.display().newText(t);
   title->name = "optionsTitle";
   title->setPosition(0, kTitleY);
-  list_->insert(title);
+  items_->insert(title);
   auto rule = qv::newRect(title->width(), kRuleThickness);
   rule->name = "optionsRule";
   rule->setFillColor(app_.colorSchemes.get("text"));
   rule->setPosition(0, kTitleY + title->height() / 2);
-  list_->insert(rule);
+  items_->insert(rule);
 }
 
 void Options::buildRow(const Row& row, double y) {
@@ -178,14 +182,14 @@ void Options::buildRow(const Row& row, double y) {
   label->name = "label:" + row.key;
   label->setAnchor(0, 0.5);
   label->setPosition(left, y);
-  list_->insert(label);
+  items_->insert(label);
 
   auto line = app_.spriteManager.getSprite(row.line);
   line->name = row.line;
   // Between the end of the label and the box.
   line->setPosition((left + label->width() + right) / 2, y + 4);
   line->setVisible(!env.gameSettings.notEnglish);
-  list_->insert(line);
+  items_->insert(line);
   lines_.push_back(line);
 
   AnimationRequest frames;
@@ -200,7 +204,7 @@ void Options::buildRow(const Row& row, double y) {
     auto a = alive.lock();
     return a && *a && onBoxTouch(key, e);
   });
-  list_->insert(box);
+  items_->insert(box);
   boxes_.emplace_back(row.key, box);
   showBox(row.key);
 }
@@ -220,16 +224,16 @@ void Options::buildLinks(double y) {
   otherGames_ = link("OTHER GAMES", [this] { openAddress(app_.env.game.moreGames, "other games"); });
   otherGames_->name = "otherGames";
   otherGames_->setPosition(0, y);
-  list_->insert(otherGames_);
+  items_->insert(otherGames_);
   about_ = link("ABOUT THIS GAME", [this] { openAddress(app_.config.endpoints.aboutPage, "about page"); });
   about_->name = "aboutGame";
   about_->setPosition(0, y + kLinkStep);
-  list_->insert(about_);
+  items_->insert(about_);
 }
 
 void Options::fitLayout(double aboutY) {
   const Env& env = app_.env;
-  fitted_ = env.Platform.iPad || env.T + aboutY > env.T + env.H - kFitRoom;
+  fitted_ = env.Platform.iPad || aboutY > env.H - kFitRoom;
   if (!fitted_) return;
   list_->setScale(kFitScale);
   list_->setY(list_->y() - kFitLift);

@@ -48,6 +48,7 @@ class Options {
   // The layout rule: the list shrinks when the last link would sit this close to the bottom.
   static constexpr double kFitRoom = 100;
   static constexpr double kFitScale = 0.75, kFitLift = 30;
+  static constexpr double kListPivotY = 225;  // the middle of the items, from the top
 
   // One toggle row: the label shown, the stored key, the decorative line frame.
   struct Row {
@@ -111,7 +112,7 @@ class Options {
 
   App& app_;
   std::function<void()> onClose_;
-  std::shared_ptr<qv::Group> group_, list_;
+  std::shared_ptr<qv::Group> group_, list_, items_;
   std::shared_ptr<qv::DisplayObject> logo_, version_;
   std::vector<std::pair<std::string, std::shared_ptr<qv::DisplayObject>>> boxes_;
   std::vector<std::shared_ptr<qv::DisplayObject>> lines_;

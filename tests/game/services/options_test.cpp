@@ -258,7 +258,12 @@ TEST_F(OptionsFlow, TheListShrinksWhenTheLastLinkComesWithinAHundredUnitsOfTheBo
     layersGuiInsert();
     EXPECT_EQ(options().fitted(), c.fitted) << "content height " << app().env.H;
     EXPECT_DOUBLE_EQ(options().list()->xScale(), c.fitted ? Options::kFitScale : 1.0);
-    EXPECT_DOUBLE_EQ(options().list()->y(), app().env.T - (c.fitted ? Options::kFitLift : 0.0));
+    EXPECT_DOUBLE_EQ(options().list()->y(),
+                     app().env.T + Options::kListPivotY - (c.fitted ? Options::kFitLift : 0.0));
+    const qv::Vec2 about = options().aboutButton()->localToContent({0, 0});
+    EXPECT_DOUBLE_EQ(about.y, app().env.T + Options::kListPivotY +
+                                  (400 - Options::kListPivotY) * (c.fitted ? Options::kFitScale : 1.0) -
+                                  (c.fitted ? Options::kFitLift : 0.0));
   }
 }
 
