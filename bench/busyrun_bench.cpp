@@ -1,0 +1,323 @@
+// Frame cost of a busy run, played through the real game: a fresh game on the virtual clock
+// (GameSession.h) with a starter picked, Play, and taps under the character whenever it falls
+// past the middle of the screen, so it stays up and every launch throws its particle burst;
+// ten stars kept on screen through the pickups module, five juice splats a second through the
+// hit effects, the score's multiplier meter kept climbing by the stars it collects.
+//
+//   busyrun_bench [--frames=N] [benchmark flags]   (N frames measured per case, 600 by default)
+//
+//   BM_BusyRunFrame   logic and drawing of one frame, and the two apart; the drawing set
+//                     against a raw-draw frame of the same number of textured quads (one SDL
+//                     geometry call and a present on the same renderer: ratio)
+//   BM_BusyRunLogic   the engine's frame alone (input, timers, physics, the game), no picture
+//   BM_HitEffects     the character hovering, nothing but the effects: a particle burst every
+//                     half second and five splats a second, against the bare hover (effects 0)
+//   BM_StandingSplats many splats standing in the splat layers: their pictures are redrawn only
+//                     while a splat animates, so standing ones must cost (almost) nothing
+//
+// Software renderer (offscreen, headless) for renderer:0; renderer:1 opens the game's window on
+// SDL's offscreen driver, OpenGL where a driver exists (the label names the renderer used).
+// The engine's fixed raw-draw reference (2,000 sprites and 200 texts) is display_bench's
+// BM_RawSdlFrame.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/GameSession.h"
+#include "engine/display/Display.h"
+#include "engine/display/Snapshot.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Body.h"
+#include "game/characters/CharacterBody.h"
+#include "game/gameplay/HitEffects.h"
+#include "game/gameplay/Layers.h"
+#include "game/gameplay/Score.h"
+#include "game/hazards/Pickups.h"
+#include "game/hazards/Sequences.h"
+
+namespace {
+
+using namespace quorvel;
+using bench::GameSession;
+using bench::SessionOptions;
+using Ms = std::chrono::duration<double, std::milli>;
+using Steady = std::chrono::steady_clock;
+
+constexpr int kStars = 10;
+constexpr int kSplatEvery = 12;    // frames: five a second
+constexpr int kBurstEvery = 30;    // frames: the hover's stand-in for two launches a second
+constexpr int kTapGapFrames = 12;  // the controller taps at most five times a second
+constexpr int kTapHoldFrames = 3;
+constexpr int kWarmFrames = 300;   // five seconds: stars, a meter and a few dozen splats stand
+
+// A game whose run has started: Play pressed, the character placed and its intro float over.
+std::unique_ptr<GameSession> startedRun(bool openGL) {
+  SessionOptions o;
+  o.autoplay = false;
+  o.headless = !openGL;
+  auto s = std::make_unique<GameSession>(o);
+  if (!s->ok()) return nullptr;
+  if (!s->until([&] { return s->gameplay() && s->gameplay()->state() == RunState::Menu; }, 10000))
+    return nullptr;
+  s->app().sequences.setTestRecord(2);  // a pattern of stars: no hazard ends the measurement
+  s->gameplay()->startRun();
+  if (!s->until([&] { return s->gameplay()->character() != nullptr; }, 5000)) return nullptr;
+  s->frames(180);  // the intro float has arrived
+  return s;
+}
+
+// Drives the busy run one frame at a time: the player's taps, the stars and the splats.
+class BusyRun {
+ public:
+  BusyRun(GameSession& s, bool launches, bool stars, bool splats, bool bursts)
+      : s_(s), launches_(launches), stars_(stars), splats_(splats), bursts_(bursts) {}
+
+  void beforeFrame() {
+    Gameplay* g = s_.gameplay();
+    if (!g) return;
+    CharacterBody* c = g->character();
+    qv::Input& input = s_.engine().input();
+    const Env& env = s_.app().env;
+    if (fingerDown_ && frame_ - tapFrame_ >= kTapHoldFrames) {
+      input.postTouch(qv::TouchPhase::Ended, 0, tapAt_.x, tapAt_.y);
+      fingerDown_ = false;
+    }
+    // The player: a tap just under the character once it falls past the middle.
+    if (launches_ && c && !fingerDown_ && frame_ - tapFrame_ >= kTapGapFrames) {
+      const qv::Body* body = c->physicsBody();
+      const bool falling = !c->isActive || (body && body->linearVelocity().y > 0);
+      if (falling && c->y() > env.C.y - 40) {
+        tapAt_ = {c->x(), c->y() + 30};
+        input.postTouch(qv::TouchPhase::Began, 0, tapAt_.x, tapAt_.y);
+        fingerDown_ = true;
+        tapFrame_ = frame_;
+        ++taps_;
+      }
+    }
+    // Ten stars down both edges; the collected and the expired ones come back.
+    if (stars_ && g->pickups())
+      for (int i = s_.app().gameVars.pickupsOnScreen; i < kStars; ++i) {
+        const int slot = (nextStar_++) % kStars;
+        g->pickups()->create({.score = 1 + slot % 3, .x = slot % 2 ? 30.0 : env.W - 30.0,
+                              .y = 70.0 + (slot / 2) * 70.0, .life = 4000});
+      }
+    HitEffects& fx = g->layers().effects();
+    if (splats_ && frame_ % kSplatEvery == 0) fx.juiceSplat(std::nullopt, 1.0, frame_ % (2 * kSplatEvery) == 0);
+    if (bursts_ && frame_ % kBurstEvery == 0) fx.particleBurst(c ? c->position() : env.C);
+    ++frame_;
+  }
+
+  bool alive() {
+    Gameplay* g = s_.gameplay();
+    return g && g->character() && g->state() != RunState::Dying;
+  }
+  int taps() const { return taps_; }
+
+ private:
+  GameSession& s_;
+  bool launches_, stars_, splats_, bursts_;
+  long frame_ = 0, tapFrame_ = -1000;
+  bool fingerDown_ = false;
+  qv::Vec2 tapAt_;
+  int taps_ = 0, nextStar_ = 0;
+};
+
+int splatCount(GameSession& s) {
+  const Layers& l = s.gameplay()->layers();
+  return static_cast<int>((l.splodges ? l.splodges->numChildren() : 0) +
+                          (l.splodges3 ? l.splodges3->numChildren() : 0));
+}
+
+int splatRedraws(GameSession& s) {
+  const Layers& l = s.gameplay()->layers();
+  return (l.splodgeSnapshot ? l.splodgeSnapshot->redrawCount() : 0) +
+         (l.splodge3Snapshot ? l.splodge3Snapshot->redrawCount() : 0);
+}
+
+// The raw-draw frame: `quads` textured 32 x 32 quads in one geometry call, then present.
+double rawDrawMs(qv::Engine& engine, int quads, int frames) {
+  SDL_Renderer* r = engine.display().sdlRenderer();
+  if (!r || quads <= 0) return 0;
+  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 32, 32);
+  std::vector<Uint32> pixels(32 * 32, 0xc080c0ffu);
+  SDL_UpdateTexture(tex, nullptr, pixels.data(), 32 * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+  const auto start = Steady::now();
+  for (int f = 0; f < frames; ++f) {
+    SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+    SDL_RenderClear(r);
+    verts.clear();
+    indices.clear();
+    for (int i = 0; i < quads; ++i) {
+      const float x = static_cast<float>((i * 37 + f) % (w - 64)), y = static_cast<float>((i * 53) % (h - 64));
+      const SDL_Color c{255, 255, 255, 255};
+      const int base = static_cast<int>(verts.size());
+      verts.push_back({{x, y}, c, {0, 0}});
+      verts.push_back({{x + 64, y}, c, {1, 0}});
+      verts.push_back({{x + 64, y + 64}, c, {1, 1}});
+      verts.push_back({{x, y + 64}, c, {0, 1}});
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    }
+    SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+    SDL_RenderPresent(r);
+  }
+  const double ms = Ms(Steady::now() - start).count() / frames;
+  SDL_DestroyTexture(tex);
+  return ms;
+}
+
+// range(0): 0 software, 1 a window (OpenGL where it exists).
+void BM_BusyRunFrame(benchmark::State& state) {
+  auto s = startedRun(state.range(0) == 1);
+  if (!s) return state.SkipWithError("the run did not start");
+  BusyRun run(*s, true, true, true, false);
+  auto& engine = s->engine();
+  for (int i = 0; i < kWarmFrames; ++i) {
+    run.beforeFrame();
+    engine.frame();
+    engine.render();
+  }
+  if (!run.alive()) return state.SkipWithError("the character fell during the warm-up");
+  const int tapsBefore = run.taps();
+  double logicMs = 0, drawMs = 0;
+  long drawn = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    const auto t0 = Steady::now();
+    run.beforeFrame();
+    engine.frame();
+    const auto t1 = Steady::now();
+    engine.render();
+    const auto t2 = Steady::now();
+    logicMs += Ms(t1 - t0).count();
+    drawMs += Ms(t2 - t1).count();
+    drawn += engine.display().lastFrameStats().objectsDrawn;
+    ++frames;
+  }
+  if (!run.alive()) return state.SkipWithError("the character fell while measured");
+  const int meanDrawn = static_cast<int>(drawn / std::max(1, frames));
+  const double raw = rawDrawMs(engine, meanDrawn, 120);
+  const double frameMs = (logicMs + drawMs) / std::max(1, frames);
+  state.counters["frameMs"] = frameMs;
+  state.counters["logicMs"] = logicMs / std::max(1, frames);
+  state.counters["drawMs"] = drawMs / std::max(1, frames);
+  state.counters["rawMs"] = raw;
+  state.counters["ratio"] = raw > 0 ? frameMs / raw : 0;
+  state.counters["drawn"] = meanDrawn;
+  state.counters["launchesPerS"] = (run.taps() - tapsBefore) * 60.0 / std::max(1, frames);
+  state.counters["splats"] = splatCount(*s);
+  state.counters["multiplier"] = s->gameplay()->score() ? s->gameplay()->score()->multiplierStep() : 0;
+  state.SetLabel(engine.display().rendererName());
+}
+
+// The logic alone: the same busy run, the engine's frame without a picture.
+void BM_BusyRunLogic(benchmark::State& state) {
+  auto s = startedRun(false);
+  if (!s) return state.SkipWithError("the run did not start");
+  BusyRun run(*s, true, true, true, false);
+  for (int i = 0; i < kWarmFrames; ++i) {
+    run.beforeFrame();
+    s->engine().frame();
+  }
+  for (auto _ : state) {
+    run.beforeFrame();
+    s->engine().frame();
+  }
+  if (!run.alive()) return state.SkipWithError("the character fell while measured");
+  state.counters["splats"] = splatCount(*s);
+}
+
+// The hovering character with the effects alone: range(0) renderer, range(1) 1 for bursts and
+// splats, 0 for the bare hover.
+void BM_HitEffects(benchmark::State& state) {
+  auto s = startedRun(state.range(0) == 1);
+  if (!s) return state.SkipWithError("the run did not start");
+  const bool effects = state.range(1) == 1;
+  BusyRun run(*s, false, false, effects, effects);
+  auto& engine = s->engine();
+  for (int i = 0; i < kWarmFrames; ++i) {
+    run.beforeFrame();
+    engine.frame();
+    engine.render();
+  }
+  const int redraws = splatRedraws(*s);
+  int frames = 0;
+  for (auto _ : state) {
+    run.beforeFrame();
+    engine.frame();
+    engine.render();
+    ++frames;
+  }
+  state.counters["splats"] = splatCount(*s);
+  state.counters["redrawsPerFrame"] = static_cast<double>(splatRedraws(*s) - redraws) / std::max(1, frames);
+  state.SetLabel(engine.display().rendererName());
+}
+
+// range(0) renderer, range(1) splats standing, range(2) 1 when one more splat animates at all
+// times (a new one each time the last has finished), 0 when all stand still.
+void BM_StandingSplats(benchmark::State& state) {
+  auto s = startedRun(state.range(0) == 1);
+  if (!s) return state.SkipWithError("the run did not start");
+  auto& engine = s->engine();
+  HitEffects& fx = s->gameplay()->layers().effects();
+  for (long i = 0; i < state.range(1); ++i) fx.juiceSplat(std::nullopt, 1.0, i % 2 == 0);
+  for (int i = 0; i < 90; ++i) {  // every splat has played its frames and stands
+    engine.frame();
+    engine.render();
+  }
+  const bool animating = state.range(2) == 1;
+  const int everyFrames = static_cast<int>(HitEffects::kSplatMs / 1000.0 * 60.0) + 1;
+  const int redraws = splatRedraws(*s);
+  int frames = 0;
+  for (auto _ : state) {
+    if (animating && frames % everyFrames == 0) fx.juiceSplat(std::nullopt, 1.0, frames % 2 == 0);
+    engine.frame();
+    engine.render();
+    ++frames;
+  }
+  state.counters["splats"] = splatCount(*s);
+  state.counters["redrawsPerFrame"] = static_cast<double>(splatRedraws(*s) - redraws) / std::max(1, frames);
+  state.counters["drawn"] = engine.display().lastFrameStats().objectsDrawn;
+  state.SetLabel(engine.display().rendererName());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // --frames=N: frames measured per case (600, ten seconds of play, unless given).
+  int measured = 600;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--frames=", 0) == 0) measured = std::max(1, std::atoi(a.c_str() + 9));
+    else rest.push_back(argv[i]);
+  }
+  using benchmark::RegisterBenchmark;
+  RegisterBenchmark("BM_BusyRunFrame", BM_BusyRunFrame)->ArgName("renderer")->Arg(0)->Arg(1)
+      ->Iterations(measured)->Unit(benchmark::kMillisecond);
+  RegisterBenchmark("BM_BusyRunLogic", BM_BusyRunLogic)->Iterations(4 * measured)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("BM_HitEffects", BM_HitEffects)->ArgNames({"renderer", "effects"})
+      ->ArgsProduct({{0, 1}, {0, 1}})->Iterations(measured)->Unit(benchmark::kMillisecond);
+  RegisterBenchmark("BM_StandingSplats", BM_StandingSplats)->ArgNames({"renderer", "standing", "animating"})
+      ->ArgsProduct({{0, 1}, {0, 100, 400}, {0, 1}})->Iterations(std::max(1, measured / 2))
+      ->Unit(benchmark::kMillisecond);
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
