@@ -5,7 +5,10 @@
 // mirrored at random). Prints both survivals of every record and of every difficulty, and names
 // the records no seed survives once.
 //
-//   pattern_report [--seeds N] [--jobs J] [--records FIRST-LAST]
+//   pattern_report [--seeds N] [--jobs J] [--records FIRST-LAST] [--watch DIR]
+//
+// --watch DIR saves a picture of the play every 250 ms of game time into DIR (name
+// r<record>-s<seed>-<ms>.png), to look at how a record is flown or lost.
 //
 // Each record runs in a child process of its own (J at a time), so a fault in one game cannot
 // spoil the others' figures. Headless, on the virtual clock; the assets come from QV_SHARE_DIR
@@ -25,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/GameSession.h"
+#include "engine/display/Display.h"
 #include "game/app/Autoplay.h"
 
 namespace {
@@ -34,6 +38,8 @@ using quorvel::bench::GameSession;
 
 constexpr double kStartWithinMs = 30000;   // from launch to the first pattern
 constexpr double kRecordWithinMs = 120000; // a record's first play is over long before this
+constexpr double kWatchEveryMs = 250;
+std::string gWatch;  // --watch: the folder for pictures of the play
 
 struct Outcome {
   int seed = 0;
@@ -55,10 +61,23 @@ Outcome playOnce(int record, int seed) {
   sequences.setTestRecord(record);
   out.started = s.until([&] { return sequences.currentSequence >= 1; }, kStartWithinMs);
   if (!out.started) return out;
-  s.until([&] { return sequences.currentSequence >= 2 || s.bot()->deaths() > 0; }, kRecordWithinMs);
+  // Frame by frame, with a picture now and then when watching.
+  double nextPicture = s.now();
+  auto playUntil = [&](auto done, double maxMs) {
+    s.until([&] {
+      if (!gWatch.empty() && s.now() >= nextPicture) {
+        nextPicture = s.now() + kWatchEveryMs;
+        s.engine().render();
+        s.engine().display().saveWindow(gWatch + "/r" + std::to_string(record) + "-s" + std::to_string(seed) +
+                                        "-" + std::to_string(static_cast<long>(s.now())) + ".png");
+      }
+      return done();
+    }, maxMs);
+  };
+  playUntil([&] { return sequences.currentSequence >= 2 || s.bot()->deaths() > 0; }, kRecordWithinMs);
   out.survived = s.bot()->deaths() == 0;
   if (out.survived)
-    s.until([&] { return sequences.currentSequence >= 4 || s.bot()->deaths() > 0; }, 2 * kRecordWithinMs);
+    playUntil([&] { return sequences.currentSequence >= 4 || s.bot()->deaths() > 0; }, 2 * kRecordWithinMs);
   out.survivedThree = out.survived && s.bot()->deaths() == 0;
   if (s.bot()->deaths() > 0)
     for (auto c : {Autoplay::Cause::Burnt, Autoplay::Cause::Knocked, Autoplay::Cause::Shredded})
@@ -122,8 +141,9 @@ int main(int argc, char** argv) {
     if (a == "--seeds" && hasValue) seeds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--jobs" && hasValue) jobs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--records" && hasValue && parseRange(argv[i + 1], first, last)) ++i;
+    else if (a == "--watch" && hasValue) gWatch = argv[++i];
     else {
-      std::fprintf(stderr, "usage: pattern_report [--seeds N] [--jobs J] [--records FIRST-LAST]\n");
+      std::fprintf(stderr, "usage: pattern_report [--seeds N] [--jobs J] [--records FIRST-LAST] [--watch DIR]\n");
       return 2;
     }
   }

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
+#include "game/characters/Shapes.h"
 #include "game/gameplay/Gameplay.h"
 #include "game/gameplay/LaunchControl.h"
 #include "game/hazards/Anvil.h"
@@ -216,6 +217,39 @@ Autoplay::Track& Autoplay::track(const std::shared_ptr<qv::DisplayObject>& o, do
   return t;
 }
 
+double Autoplay::characterRadius(const CharacterBody& c) {
+  if (!shapes_) {
+    shapes_ = std::make_unique<Shapes>();
+    shapes_->load(app_.config.shareDir + "/data/shapes.json");
+  }
+  const std::string& sprite = c.data.sprite;
+  if (auto it = radii_.find(sprite); it != radii_.end()) return it->second;
+  // The same scale the body's outline is built at.
+  const double scale = 0.25 * app_.gameVars.playerSize;
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  bool any = false;
+  for (const qv::ShapeDef& shape : shapes_->physicsData(scale).get(sprite)) {
+    std::vector<qv::Vec2> points = shape.vertices;
+    if (points.empty())
+      for (double sx : {-1.0, 1.0}) points.push_back({shape.center.x + sx * shape.radius, shape.center.y + sx * shape.radius});
+    for (const qv::Vec2& p : points) {
+      minX = any ? std::min(minX, p.x) : p.x;
+      maxX = any ? std::max(maxX, p.x) : p.x;
+      minY = any ? std::min(minY, p.y) : p.y;
+      maxY = any ? std::max(maxY, p.y) : p.y;
+      any = true;
+    }
+  }
+  double r = any ? ((maxX - minX) + (maxY - minY)) / 4 : 0;
+  if (r <= 0) {
+    // No outline: the art's size, as the body does then.
+    const qv::Rect b = c.contentBounds();
+    r = std::max(10.0, 0.4 * std::min(b.w, b.h));
+  }
+  radii_[sprite] = r;
+  return r;
+}
+
 BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
   const Env& env = app_.env;
   qv::Physics& physics = app_.engine.physics();
@@ -226,8 +260,7 @@ BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
   w.height = env.H;
   w.position = c->position();
   if (qv::Body* body = c->physicsBody()) w.velocity = body->linearVelocity();
-  const qv::Rect b = c->contentBounds();
-  w.radius = std::max(10.0, 0.4 * std::min(b.w, b.h));
+  w.radius = characterRadius(*c);
   w.launchCount = launchesThisLife_;
   w.gravity = app_.gameSettings.grav().y * kUnitsPerMetre *
               gravityScaleAfter(w.tuning, std::max(1, launchesThisLife_ + 1));

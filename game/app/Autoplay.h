@@ -31,7 +31,9 @@ class DisplayObject;
 namespace quorvel {
 
 struct App;
+class CharacterBody;
 class Gameplay;
+class Shapes;
 
 class Autoplay {
  public:
@@ -92,6 +94,8 @@ class Autoplay {
   void play(Gameplay& scene, double nowMs);
   BotWorld look(Gameplay& scene, double nowMs);
   Track& track(const std::shared_ptr<qv::DisplayObject>& object, double nowMs);
+  // The character's size for the judgement: half its outline's width and height, averaged.
+  double characterRadius(const CharacterBody& c);
   void touch(int phase, double x, double y);
   void releaseFinger();
 
@@ -99,6 +103,8 @@ class Autoplay {
   qv::FrameListeners::Id listener_ = 0;
   std::int64_t worldFrame_ = 0;   // frames in which the world moved
   std::map<const void*, Track> tracks_;
+  std::unique_ptr<Shapes> shapes_;          // the outlines, read at the first character
+  std::map<std::string, double> radii_;     // by sprite
   // The finger.
   bool fingerDown_ = false;
   int holdLeft_ = 0;

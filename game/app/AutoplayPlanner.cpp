@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeathCost = 10000;
-constexpr double kNearMargin = 40;     // content units of clearance worth keeping from harm
+constexpr double kNearMargin = 60;     // content units of clearance worth keeping from harm
 constexpr double kTapDrop = 120;       // the finger lands this far below the character
 constexpr int kWaitFrames = 6;         // waiting means no tap for this many frames
 constexpr int kReflexHold = 6;         // the assumed later taps hold this long
