@@ -353,6 +353,11 @@ bool Display::saveObject(DisplayObject& object, const std::string& path) {
   const double s = area_.scale;
   const int w = std::max(1, static_cast<int>(std::ceil(box.w * s)));
   const int h = std::max(1, static_cast<int>(std::ceil(box.h * s)));
+  if (w > kMaxImageSide || h > kMaxImageSide) {
+    log_.write("Display: cannot save " + path + ": " + std::to_string(w) + "x" +
+               std::to_string(h) + " pixels is larger than a picture may be");
+    return false;
+  }
   const std::string ext = lowerExtension(path);
   const bool jpg = ext == ".jpg" || ext == ".jpeg";
   // Opacity as drawn now: the object's own times its ancestors'. It is drawn even when hidden,

@@ -86,6 +86,9 @@ class Display {
   // extension picks PNG (with transparency) or JPG (on white). Written to a temporary file
   // first, so a failed save never leaves a half-written file under the name.
   bool saveObject(DisplayObject& object, const std::string& path);
+  // The longest side, in pixels, of a picture saveObject writes (a texture every renderer
+  // and phone can make); larger objects are refused.
+  static constexpr int kMaxImageSide = 4096;
   // A still of the screen as drawn, covering the visible area, centred on it. Not inserted.
   std::shared_ptr<DisplayObject> captureScreen();
 

@@ -432,6 +432,13 @@ TEST_P(Render, SaveFailuresAnswerFalseAndLeaveNoFile) {
   const auto size = std::filesystem::file_size(scratch.file("keep.png"));
   EXPECT_FALSE(display->saveObject(*empty, scratch.file("keep.png")));
   EXPECT_EQ(std::filesystem::file_size(scratch.file("keep.png")), size);
+  // A picture too large for any image file or texture is refused, not attempted: a group with
+  // a tall hidden child once crashed the JPEG writer. The largest side allowed still saves.
+  auto tall = rect(50, 50, 10, Display::kMaxImageSide, kRed);
+  EXPECT_TRUE(display->saveObject(*tall, scratch.file("tall.png")));
+  tall->setYScale(1.01);
+  EXPECT_FALSE(display->saveObject(*tall, scratch.file("taller.jpg")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.file("taller.jpg")));
 }
 
 TEST_P(Render, SaveWindowAndResize) {
