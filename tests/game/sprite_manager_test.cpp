@@ -119,7 +119,8 @@ TEST_F(SpriteManagerTest, ANameInTwoSheetsComesFromTheEarlierOne) {
       << "the four missing sheets are skipped, the two there load in order";
   EXPECT_EQ(app.spriteManager.sheetFor("both"), app.spriteManager.sheet("uI"));
   EXPECT_EQ(app.spriteManager.sheetFor("onlyLater"), app.spriteManager.sheet("game"));
-  auto* sprite = dynamic_cast<qv::Sprite*>(app.spriteManager.getSprite("both").get());
+  const auto both = app.spriteManager.getSprite("both");  // held while it is looked at
+  auto* sprite = dynamic_cast<qv::Sprite*>(both.get());
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->frame(), 1) << "index 1 of the first sheet, not index 2 of the later";
   // An animation takes the sheet of its first frame for every frame.

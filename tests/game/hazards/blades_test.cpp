@@ -455,7 +455,8 @@ TEST_F(Blades_, StateDumpListsAwakeHazards) {
   EXPECT_EQ(blades, 1);
   EXPECT_EQ(mains, 2);
   b->sleep();
-  for (const auto& e : h().state()["hazards"]) EXPECT_NE(e["kind"], "blade");
+  const auto state = h().state();  // held: a range over a member of a temporary would dangle
+  for (const auto& e : state["hazards"]) EXPECT_NE(e["kind"], "blade");
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ TEST_F(Lasers_, AsleepItIsHarmlessSilentAndParked) {
   EXPECT_DOUBLE_EQ(l->sensor()->y(), Laser::kParkY);
   h().frames(3);
   EXPECT_DOUBLE_EQ(l->sensor()->y(), Laser::kParkY) << "no update moves it back";
-  for (const auto& e : h().state()["hazards"]) EXPECT_NE(e["kind"], "laser");
+  const auto state = h().state();  // held: a range over a member of a temporary would dangle
+  for (const auto& e : state["hazards"]) EXPECT_NE(e["kind"], "laser");
 }
 
 }  // namespace

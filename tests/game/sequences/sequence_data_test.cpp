@@ -382,7 +382,8 @@ double threat(const SequenceRecord& r) {
 
 TEST(SequenceData, ThreatRisesWithDifficultyAndTheSixesAreBreathers) {
   std::map<int, std::pair<double, int>> sum;
-  for (const auto& r : loadAll()[0].records) {
+  const auto lists = loadAll();  // held: a range over a member of a temporary would dangle
+  for (const auto& r : lists[0].records) {
     sum[r.difficulty].first += threat(r);
     sum[r.difficulty].second += 1;
   }
