@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
   RegisterBenchmark("BM_HitEffects", BM_HitEffects)->ArgNames({"renderer", "effects"})
       ->ArgsProduct({{0, 1}, {0, 1}})->Iterations(measured)->Unit(benchmark::kMillisecond);
   RegisterBenchmark("BM_StandingSplats", BM_StandingSplats)->ArgNames({"renderer", "standing", "animating"})
-      ->ArgsProduct({{0, 1}, {0, 100, 400}, {0, 1}})->Iterations(std::max(1, measured / 2))
+      ->ArgsProduct({{0, 1}, {0, 50, 200}, {0, 1}})->Iterations(std::max(1, measured / 4))
       ->Unit(benchmark::kMillisecond);
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
