@@ -14,6 +14,7 @@
 // Hazards and the character body call shake() and frameShake(). The flies call flySplat().
 // Before the layers are built and after they are destroyed every call does nothing.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class HitEffects {
   void attach(App& app, Layers& layers);
   void detach();
   bool attached() const { return app_ != nullptr; }
+  // Expires when these effects are destroyed: delayed work that was handed a HitEffects* (a
+  // firework's shake) checks it first, since an overlay can outlive the creation's effects.
+  std::weak_ptr<const void> liveness() const { return liveness_; }
 
   // The current character's first juice colour: particles and juice splats take it (the
   // blood colour instead while the allBlood switch is on). White until set.
@@ -89,6 +93,7 @@ class HitEffects {
              bool juiceStyle);  // juiceStyle: three times the scale, mirrored half the time
 
   App* app_ = nullptr;
+  std::shared_ptr<const int> liveness_ = std::make_shared<const int>(0);
   Layers* layers_ = nullptr;
   qv::Color juice_{1.f, 1.f, 1.f, 1.f};
   bool frameShakeOn_ = false;

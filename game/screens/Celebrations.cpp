@@ -132,19 +132,23 @@ std::shared_ptr<qv::Group> Fireworks::create(App& app, HitEffects* effects, bool
   App* a = &app;
   std::weak_ptr<qv::Group> weakGroup = group;
   std::weak_ptr<qv::DisplayObject> weakRocket = rocket;
+  std::weak_ptr<const void> effectsAlive;
+  if (effects) effectsAlive = effects->liveness();
   app.engine.transitions().to(
       rocket, {.x = at.x, .y = at.y},
       {.timeMs = kRiseMs, .easing = qv::Easing::OutExpo,
-       .onComplete = [a, effects, at, weakGroup, weakRocket, burst] {
+       .onComplete = [a, effects, effectsAlive, at, weakGroup, weakRocket, burst] {
          auto r = weakRocket.lock();
          if (!r || r->isRemoved()) return;
          r->setScale(r->xScale() * 2, r->yScale() * 2);
-         a->engine.timers().after(r, kFuseMs, [a, effects, at, weakGroup, weakRocket, burst] {
+         a->engine.timers().after(r, kFuseMs, [a, effects, effectsAlive, at, weakGroup, weakRocket,
+                                               burst] {
            auto g = weakGroup.lock();
            if (!g || g->isRemoved()) return;
            a->sounds.play(variant(*a, "fireworkExplode"));
            if (auto rk = weakRocket.lock()) rk->removeSelf();
-           if (effects) effects->shake();
+           // The scene's effects may be gone (the panel or screen outlived its creation).
+           if (effects && !effectsAlive.expired()) effects->shake();
            for (int k = 1; k <= kRings; ++k) ring(*a, *g, at, k, burst);
            celebrationFlash(*a, *g);
            burst->done();  // the rocket's share
