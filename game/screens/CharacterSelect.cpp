@@ -191,8 +191,8 @@ void CharacterSelect::buildFixed() {
 void CharacterSelect::buildStats() {
   const Env& env = app_.env;
   auto& s = app_.playerData.settings();
-  struct Spec { std::string number, label; };
-  const Spec specs[] = {
+  struct StatLine { std::string number, label; };
+  const StatLine lines[] = {
       {std::to_string(unlockedCount()) + " / " + std::to_string(names_.size()), "MULPABLES"},
       {std::to_string(static_cast<long>(s.getNumber("score"))), "TOP SCORE"},
       {std::to_string(static_cast<long>(s.getNumber("totalMulps"))), "TOTAL MULPS"}};
@@ -201,9 +201,9 @@ void CharacterSelect::buildStats() {
     b.group = std::make_shared<qv::Group>();
     b.group->name = "statBlock";
     b.group->setPosition(env.C.x + (i - 1) * 100, 104);
-    b.number = addText(*b.group, specs[i].number, env.font.reserve, 20, 0, -12, 1);
+    b.number = addText(*b.group, lines[i].number, env.font.reserve, 20, 0, -12, 1);
     b.group->insert(app_.spriteManager.getSprite("line01"));
-    b.label = addText(*b.group, app_.languages.get(specs[i].label), env.font.bold, 12, 0, 12, 1);
+    b.label = addText(*b.group, app_.languages.get(lines[i].label), env.font.bold, 12, 0, 12, 1);
     group_->insert(b.group);
     stats_.push_back(b);
   }
