@@ -37,3 +37,14 @@ function(expect_equal what actual expected)
     message(FATAL_ERROR "${what}: got '${actual}', expected '${expected}'")
   endif()
 endfunction()
+
+# Skips the check because a tool of the machine is missing. CMake 3.25 (Debian 12) has no way
+# for a -P script to choose its exit status, so the skip is a message that the test's
+# SKIP_REGULAR_EXPRESSION recognises. Where every check must run (scripts/test sets
+# QV_REQUIRE_ALL_CHECKS, so CI never passes a check it did not run) the skip is a failure.
+function(skip_check reason)
+  if("$ENV{QV_REQUIRE_ALL_CHECKS}")
+    message(FATAL_ERROR "${reason}: this check cannot run here (scripts/setup installs what it needs)")
+  endif()
+  message(FATAL_ERROR "QV-CHECK-SKIPPED: ${reason}")
+endfunction()

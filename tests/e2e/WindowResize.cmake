@@ -2,13 +2,12 @@
 # same W, H and C, the window's new pixels and scale, and a click in the middle of the window
 # arrives at the middle of the content area. Resized twice under a virtual X server: by the
 # script's `resize` and from outside (as a window manager does), each followed by a real click
-# from the X test extension. Status 77 (skipped) without xvfb-run, python3 or libXtst.
+# from the X test extension. Skipped without xvfb-run, python3 or libXtst (see skip_check).
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 find_program(XVFB_RUN xvfb-run)
 find_program(PYTHON3 python3)
 if(NOT XVFB_RUN OR NOT PYTHON3)
-  message(STATUS "xvfb-run or python3 not found: skipped")
-  cmake_language(EXIT 77)
+  skip_check("xvfb-run or python3 not found")
 endif()
 set(_asan "$ENV{ASAN_OPTIONS}")
 if(_asan)
@@ -60,8 +59,7 @@ function(resize_and_click who)
             ${QUORVEL} ${_dir}/docs ${_dir}/script.txt ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/XClient.py ${_poke}
     RESULT_VARIABLE _rc ERROR_VARIABLE _err TIMEOUT 100)
   if(_rc EQUAL 77)
-    message(STATUS "no libX11 or libXtst: skipped")
-    cmake_language(EXIT 77)
+    skip_check("no libX11 or libXtst")
   endif()
   expect_equal("status (${who}: ${_err})" "${_rc}" 0)
   file(READ ${_dir}/launch.json _a)

@@ -1,9 +1,8 @@
-# A real window under Xvfb for a few frames; status 77 (skipped) without xvfb-run.
+# A real window under Xvfb for a few frames; skipped without xvfb-run.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
-  message(STATUS "xvfb-run not found: skipped")
-  cmake_language(EXIT 77)
+  skip_check("xvfb-run not found")
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
