@@ -9,6 +9,7 @@
 #include "engine/audio/AlBuffer.h"
 #include "engine/audio/AlDevice.h"
 #include "engine/audio/AlSource.h"
+#include "engine/audio/OggVorbisFacts.h"
 #include "engine/audio/SoundFile.h"
 #include "engine/core/Log.h"
 
@@ -61,6 +62,20 @@ std::shared_ptr<Sound> Audio::loadSound(const std::string& path) {
 std::shared_ptr<Sound> Audio::loadStream(const std::string& path) { return load(path, Sound::Kind::Stream); }
 
 std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
+  if (!device_) {
+    // Silent: the length is all the bookkeeping needs, and an Ogg Vorbis file tells it
+    // without a decoder. Anything else, or a file that does not read cleanly, goes the
+    // decoder's way below, which checks it and says what is wrong.
+    if (auto facts = readOggVorbisFacts(path);
+        facts && facts->sampleRate >= SoundFile::kMinRate && facts->sampleRate <= SoundFile::kMaxRate) {
+      const int channels = facts->fileChannels == 2 ? 2 : 1;
+      if (kind == Sound::Kind::Whole && 1000.0 * static_cast<double>(facts->frames) / facts->sampleRate > kMaxWholeMs) {
+        log_.write("Audio: sound '" + path + "' is too long to load whole; open it as a stream");
+        return nullptr;
+      }
+      return std::make_shared<Sound>(path, kind, facts->frames, facts->sampleRate, channels, nullptr, nullptr);
+    }
+  }
   auto file = SoundFile::open(path, log_);
   if (!file) return nullptr;
   std::int64_t frames = file->frames();

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -398,21 +401,60 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
     std::error_code ec;
     return fs::is_regular_file(p, ec);
   });
+  if (options_.decodeImagesOnFirstUse) {
+    if (auto size = pngSize(file)) {
+      ++textureLoads_;
+      // The renderer outlives every texture's use through the token the texture watches.
+      auto texture = std::make_shared<Texture>(
+          size->first, size->second, [this, file] { return decodeTexture(file); }, rendererToken_);
+      auto sheet = std::make_shared<ImageSheet>(description, std::move(texture), file);
+      sheets_[full] = sheet;
+      return sheet;
+    }
+    // Not a PNG whose header we can read: decode it now, and say what is wrong with it.
+  }
+  SDL_Texture* t = decodeTexture(file);
+  if (!t) return nullptr;
+  ++textureLoads_;
+  auto sheet = std::make_shared<ImageSheet>(description, std::make_shared<Texture>(t, rendererToken_), file);
+  sheets_[full] = sheet;
+  return sheet;
+}
+
+SDL_Texture* Display::decodeTexture(const std::string& file) {
+  if (!renderer_) return nullptr;
   SurfaceHandle surface(IMG_Load(file.c_str()));
   if (!surface) {
     log_.write("Display: image " + file + " failed to load: " + IMG_GetError());
     return nullptr;
   }
-  ++textureLoads_;
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_.get(), surface.get());
   if (!t) {
     log_.write("Display: texture for " + file + " failed: " + SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  auto sheet = std::make_shared<ImageSheet>(description, std::make_shared<Texture>(t, rendererToken_), file);
-  sheets_[full] = sheet;
-  return sheet;
+  return t;
+}
+
+std::optional<std::pair<int, int>> Display::pngSize(const std::string& file) {
+  // The signature, then the IHDR chunk: length 13, "IHDR", width and height big-endian.
+  unsigned char head[24];
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+  static const unsigned char kSignature[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                               0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  if (std::memcmp(head, kSignature, sizeof kSignature) != 0) return std::nullopt;
+  auto be32 = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+           (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+  };
+  const std::uint32_t w = be32(16), h = be32(20);
+  // PNG allows 2^31 - 1 a side; no texture of ours comes near this, so anything past it
+  // goes the eager way, which reports the decoder's own reason.
+  constexpr std::uint32_t kMaxSide = 1u << 15;
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
+  return std::pair<int, int>{static_cast<int>(w), static_cast<int>(h)};
 }
 
 std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath) {

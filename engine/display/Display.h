@@ -11,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/display/ContentArea.h"
 #include "engine/display/Group.h"
@@ -35,6 +37,10 @@ struct DisplayOptions {
   RendererKind renderer = RendererKind::Auto;
   std::string title = "Quorvel";
   std::string assetRoot;  // folder holding sprites/, fonts/ ...
+  // Image sheets are read from their files when first drawn rather than when loaded (a PNG's
+  // size is in its header). Headless runs and tests, which seldom draw, set it; a window
+  // decodes at load so that no frame of play waits for a decoder.
+  bool decodeImagesOnFirstUse = false;
 };
 
 class Display {
@@ -102,7 +108,8 @@ class Display {
   // Forgets a sheet loaded from that file: its texture goes with the last sprite that uses it,
   // and the next load decodes the file again. True when it was loaded.
   bool releaseImageSheet(const std::string& imagePath);
-  int textureLoads() const { return textureLoads_; }  // image files decoded so far
+  // Image files loaded as sheets so far (decoded at once, or on first use when asked).
+  int textureLoads() const { return textureLoads_; }
 
   // A text that measures itself at once with this display's fonts.
   std::shared_ptr<Text> newText(TextOptions options);
@@ -115,6 +122,10 @@ class Display {
  private:
   bool createRenderer(RendererKind kind);
   std::string resolveAsset(const std::string& path) const;
+  // A texture of an image file, or null with the reason logged.
+  SDL_Texture* decodeTexture(const std::string& file);
+  // Width and height of a PNG from its header, or nothing when it is not a readable PNG.
+  static std::optional<std::pair<int, int>> pngSize(const std::string& file);
   void pixelSize(int& w, int& h) const;
   // Draws the stage into ctx through the content area, as the window shows it.
   void drawStage(RenderContext& ctx) const;

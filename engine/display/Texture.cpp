@@ -7,8 +7,22 @@ Texture::Texture(SDL_Texture* texture, std::weak_ptr<void> rendererAlive)
   if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &width_, &height_);
 }
 
+Texture::Texture(int width, int height, Decoder decode, std::weak_ptr<void> rendererAlive)
+    : decode_(std::move(decode)), rendererAlive_(std::move(rendererAlive)), width_(width), height_(height) {}
+
 Texture::~Texture() {
   if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
+}
+
+SDL_Texture* Texture::get() const {
+  if (rendererAlive_.expired()) return nullptr;
+  if (decode_) {
+    // Tried once: a file that does not decode is not read again every frame.
+    Decoder decode = std::move(decode_);
+    decode_ = nullptr;
+    texture_ = decode();
+  }
+  return texture_;
 }
 
 }  // namespace qv

@@ -34,6 +34,7 @@ Engine::Engine(EngineOptions options)
   if (options_.headless) d.renderer = RendererKind::Software;  // the same pixels on every machine
   d.title = options_.title;
   d.assetRoot = options_.assetRoot;
+  d.decodeImagesOnFirstUse = options_.headless;
   // Headless draws straight into the window's memory: without this SDL would put an OpenGL
   // texture behind the software window surface, loading a GL driver for nothing.
   if (options_.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

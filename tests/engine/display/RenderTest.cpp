@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -16,6 +18,7 @@
 #include "engine/display/Snapshot.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
+#include "engine/display/Texture.h"
 #include "tests/engine/display/DisplayTestSupport.h"
 
 namespace qv {
@@ -302,6 +305,69 @@ TEST_P(Render, AReleasedSheetLivesOnInItsSpritesAndLoadsAfresh) {
   EXPECT_TRUE(weak.expired()) << "the texture went with its last sprite";
   EXPECT_TRUE(whiteBlueSheet());
   EXPECT_EQ(display->textureLoads(), 2);
+}
+
+// A display that decodes sheets on first use (headless runs) shows the same pixels; a file
+// whose header reads but whose pixels do not is reported once, at the first draw, and draws
+// nothing; a file that is not a PNG at all is refused at load as before.
+TEST_P(Render, ASheetDecodedOnFirstUseDrawsTheSameAndReportsABrokenFileOnce) {
+  display.reset();
+  DisplayOptions o;
+  o.pixelWidth = 640;
+  o.pixelHeight = 960;
+  o.headless = true;
+  o.renderer = GetParam();
+  o.assetRoot = scratch.path().string();
+  o.decodeImagesOnFirstUse = true;
+  display = std::make_unique<Display>(o, log);
+  if (!display->ok()) GTEST_SKIP() << "no such renderer here";
+
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(display->textureLoads(), 1);
+  ASSERT_TRUE(sheet->texture());
+  EXPECT_FALSE(sheet->texture()->decoded()) << "nothing drew it yet";
+  EXPECT_EQ(sheet->texture()->width(), 60) << "the @2x variant's size, from its header";
+  EXPECT_EQ(sheet->texture()->height(), 40);
+  auto sprite = newSprite(sheet, "blue");
+  sprite->setPosition(100, 100);
+  display->stage().insert(sprite);
+  auto s = frame();
+  EXPECT_TRUE(sheet->texture()->decoded());
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 0, 255, 0)) << describe(pixelAt(s.get(), 200, 200));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 200 + 12, 200), 255, 255, 255)) << "only the frame is drawn";
+
+  // A PNG header followed by garbage: accepted at load (its header reads), refused at the
+  // first draw with the decoder's reason, and not decoded again on the next frames.
+  {
+    std::ifstream in(scratch.file("sheet.png"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(40);
+    bytes += std::string(64, '\x55');
+    std::ofstream(scratch.file("broken.png"), std::ios::binary) << bytes;
+  }
+  SheetDescription d;
+  d.sheetContentWidth = 30;
+  d.sheetContentHeight = 20;
+  d.frames = {{0, 0, 20, 20}};
+  d.frameIndex = {{"white", 1}};
+  auto broken = display->loadImageSheet("broken.png", d);
+  ASSERT_TRUE(broken);
+  auto bad = newSprite(broken, "white");
+  bad->setPosition(200, 300);
+  display->stage().insert(bad);
+  s = frame();
+  s = frame();
+  int reports = 0;
+  for (const auto& line : log.recent())
+    if (line.find("broken.png failed to load") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 400, 600), 255, 255, 255)) << "the broken sheet draws nothing";
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 0, 255, 0)) << "the good sheet still draws";
+
+  std::ofstream(scratch.file("text.png"), std::ios::binary) << "not an image at all";
+  EXPECT_FALSE(display->loadImageSheet("text.png", d));
+  EXPECT_TRUE(log.contains("text.png failed to load"));
 }
 
 TEST_P(Render, DoubleDensityLoadsTheAt2xImageWithOneXFrames) {
