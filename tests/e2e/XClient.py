@@ -4,11 +4,17 @@ top-level window of a given size, optionally resizes it, then clicks the middle 
 X test extension. Uses only the system's libX11 and libXtst through ctypes.
 
   XClient.py --find 360x640 [--resize 1000x700] [--wait-size 1000x700] --click-centre
+  XClient.py --find 360x640 --focus-cycle READY FOCUSED --away 2.0
+
+--focus-cycle gives the window the keyboard focus once the file READY exists, and once the file
+FOCUSED exists takes the focus away (to no window at all, as when the user switches to another
+application) for --away seconds before giving it back.
 
 Exit status: 0 done, 1 failed, 77 when libX11 or libXtst is missing (the check is skipped).
 """
 import argparse
 import ctypes
+import os
 import sys
 import time
 
@@ -55,6 +61,7 @@ def load():
     x11.XFree.argtypes = [c_void_p]
     x11.XFlush.argtypes = [c_void_p]
     x11.XSync.argtypes = [c_void_p, c_int]
+    x11.XSetInputFocus.argtypes = [c_void_p, c_ulong, c_int, c_ulong]
     xtst.XTestFakeMotionEvent.argtypes = [c_void_p, c_int, c_int, c_int, c_ulong]
     xtst.XTestFakeButtonEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
     return x11, xtst
@@ -112,6 +119,38 @@ def wait_size(x11, dpy, window, size, timeout):
     return False
 
 
+REVERT_TO_PARENT = 2
+REVERT_TO_NONE = 0
+NO_WINDOW = 0
+CURRENT_TIME = 0
+
+
+def wait_file(path, timeout):
+    until = time.monotonic() + timeout
+    while time.monotonic() < until:
+        if os.path.exists(path):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def focus_cycle(x11, dpy, window, ready, focused, away, timeout):
+    if not wait_file(ready, timeout):
+        print("XClient: %s never appeared" % ready, file=sys.stderr)
+        return 1
+    x11.XSetInputFocus(dpy, window, REVERT_TO_PARENT, CURRENT_TIME)
+    x11.XSync(dpy, 0)
+    if not wait_file(focused, timeout):
+        print("XClient: %s never appeared" % focused, file=sys.stderr)
+        return 1
+    x11.XSetInputFocus(dpy, NO_WINDOW, REVERT_TO_NONE, CURRENT_TIME)
+    x11.XSync(dpy, 0)
+    time.sleep(away)
+    x11.XSetInputFocus(dpy, window, REVERT_TO_PARENT, CURRENT_TIME)
+    x11.XSync(dpy, 0)
+    return 0
+
+
 def parse_size(text):
     w, h = text.lower().split("x")
     return int(w), int(h)
@@ -123,6 +162,8 @@ def main():
     p.add_argument("--resize", type=parse_size)
     p.add_argument("--wait-size", type=parse_size)
     p.add_argument("--click-centre", action="store_true")
+    p.add_argument("--focus-cycle", nargs=2, metavar=("READY", "FOCUSED"))
+    p.add_argument("--away", type=float, default=2.0)
     p.add_argument("--timeout", type=float, default=20.0)
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait once the window is on screen (the game starts up)")
@@ -142,6 +183,8 @@ def main():
         print("XClient: no window of %dx%d" % a.find, file=sys.stderr)
         return 1
     time.sleep(a.settle)
+    if a.focus_cycle:
+        return focus_cycle(x11, dpy, window, a.focus_cycle[0], a.focus_cycle[1], a.away, a.timeout)
     if a.resize:
         x11.XResizeWindow(dpy, window, a.resize[0], a.resize[1])
         x11.XSync(dpy, 0)
