@@ -52,6 +52,7 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"language", dev.language()},
       {"localTime", dev.localTimeText()},
       {"seed", engine.random().seed()},
+      {"assetRoot", engine.options().assetRoot},  // the share folder the assets came from
   };
   json touch = nullptr;  // the last touch delivered: where a click or tap arrived
   if (const auto& t = engine.input().lastTouch()) {
