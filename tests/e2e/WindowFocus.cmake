@@ -1,8 +1,9 @@
 # A real window losing its focus goes to the background, as a phone app does at the home
 # button: the game clock stops at the moment the focus goes and starts again from the same
 # instant when it comes back, however long the window was away. Driven under a virtual X
-# server by an X client that moves the keyboard focus away and back. Status 77 (skipped)
-# without xvfb-run, python3 or libXtst.
+# server by an X client that moves the keyboard focus away and back, then presses F11: the
+# window fills the screen, and the next launch opens it so again with its windowed size kept.
+# Status 77 (skipped) without xvfb-run, python3 or libXtst.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 find_program(XVFB_RUN xvfb-run)
 find_program(PYTHON3 python3)
@@ -32,6 +33,7 @@ execute_process(
           "q=\"$0\"; d=\"$1\"; s=\"$2\"; py=\"$3\"; cl=\"$4\"; shift 4; \"$q\" --size 400x720 --data-dir \"$d\" --script \"$s\" & game=$!; \"$py\" \"$cl\" \"$@\"; poke=$?; wait $game; game=$?; [ $poke -eq 77 ] && exit 77; [ $poke -eq 0 ] || exit 3; exit $game"
           ${QUORVEL} ${WORK}/docs ${WORK}/script.txt ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/XClient.py
           --find 400x720 --focus-cycle ${WORK}/ready.json ${WORK}/focused.json --away 2.0
+          --f11-after 0.5
   RESULT_VARIABLE _rc ERROR_VARIABLE _err TIMEOUT 100)
 if(_rc EQUAL 77)
   message(STATUS "no libX11 or libXtst: skipped")
@@ -72,3 +74,32 @@ string(FIND "${_s}" "Resumed at " _l2)
 if(_l1 EQUAL -1 OR _l2 EQUAL -1 OR _l2 LESS _l1)
   message(FATAL_ERROR "the log does not say suspended, then resumed")
 endif()
+
+# F11 made it fullscreen on the 1280x1024 screen, the content area letterboxed into it.
+string(JSON _full GET "${_s}" window fullscreen)
+expect_equal("fullscreen after F11" "${_full}" ON)
+string(JSON _pw GET "${_s}" env pixelWidth)
+string(JSON _ph GET "${_s}" env pixelHeight)
+expect_equal("window after F11" "${_pw}x${_ph}" "1280x1024")
+string(JSON _cw GET "${_s}" env contentWidth)
+expect_equal("content width after F11" "${_cw}" 320)
+file(READ ${WORK}/docs/window.json _stored)
+string(JSON _w GET "${_stored}" width)
+string(JSON _h GET "${_stored}" height)
+string(JSON _f GET "${_stored}" fullscreen)
+expect_equal("stored window" "${_w}x${_h} ${_f}" "400x720 ON")
+
+# The next launch, without --size, opens it fullscreen again, the windowed size kept for F11.
+file(WRITE ${WORK}/again.txt "at 300 state ${WORK}/again.json\nat 400 quit\n")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER "ASAN_OPTIONS=${_asan}"
+          ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+          ${QUORVEL} --data-dir ${WORK}/docs --script ${WORK}/again.txt
+  RESULT_VARIABLE _rc ERROR_VARIABLE _err TIMEOUT 60)
+expect_equal("second launch (${_err})" "${_rc}" 0)
+file(READ ${WORK}/again.json _s)
+string(JSON _full GET "${_s}" window fullscreen)
+expect_equal("fullscreen on the next launch" "${_full}" ON)
+string(JSON _ww GET "${_s}" window windowedWidth)
+string(JSON _wh GET "${_s}" window windowedHeight)
+expect_equal("windowed size on the next launch" "${_ww}x${_wh}" "400x720")

@@ -8,7 +8,8 @@ X test extension. Uses only the system's libX11 and libXtst through ctypes.
 
 --focus-cycle gives the window the keyboard focus once the file READY exists, and once the file
 FOCUSED exists takes the focus away (to no window at all, as when the user switches to another
-application) for --away seconds before giving it back.
+application) for --away seconds before giving it back. --f11-after S then presses F11 in the
+window S seconds after the focus came back.
 
 Exit status: 0 done, 1 failed, 77 when libX11 or libXtst is missing (the check is skipped).
 """
@@ -64,6 +65,9 @@ def load():
     x11.XSetInputFocus.argtypes = [c_void_p, c_ulong, c_int, c_ulong]
     xtst.XTestFakeMotionEvent.argtypes = [c_void_p, c_int, c_int, c_int, c_ulong]
     xtst.XTestFakeButtonEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+    x11.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
     return x11, xtst
 
 
@@ -134,6 +138,18 @@ def wait_file(path, timeout):
     return False
 
 
+XK_F11 = 0xFFC8
+
+
+def press_f11(x11, xtst, dpy):
+    code = x11.XKeysymToKeycode(dpy, XK_F11)
+    xtst.XTestFakeKeyEvent(dpy, code, 1, 0)
+    x11.XSync(dpy, 0)
+    time.sleep(0.05)
+    xtst.XTestFakeKeyEvent(dpy, code, 0, 0)
+    x11.XSync(dpy, 0)
+
+
 def focus_cycle(x11, dpy, window, ready, focused, away, timeout):
     if not wait_file(ready, timeout):
         print("XClient: %s never appeared" % ready, file=sys.stderr)
@@ -164,6 +180,8 @@ def main():
     p.add_argument("--click-centre", action="store_true")
     p.add_argument("--focus-cycle", nargs=2, metavar=("READY", "FOCUSED"))
     p.add_argument("--away", type=float, default=2.0)
+    p.add_argument("--f11-after", type=float, metavar="SECONDS",
+                   help="after the focus cycle, wait this long and press F11 in the window")
     p.add_argument("--timeout", type=float, default=20.0)
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait once the window is on screen (the game starts up)")
@@ -184,7 +202,11 @@ def main():
         return 1
     time.sleep(a.settle)
     if a.focus_cycle:
-        return focus_cycle(x11, dpy, window, a.focus_cycle[0], a.focus_cycle[1], a.away, a.timeout)
+        rc = focus_cycle(x11, dpy, window, a.focus_cycle[0], a.focus_cycle[1], a.away, a.timeout)
+        if rc == 0 and a.f11_after is not None:
+            time.sleep(a.f11_after)
+            press_f11(x11, xtst, dpy)
+        return rc
     if a.resize:
         x11.XResizeWindow(dpy, window, a.resize[0], a.resize[1])
         x11.XSync(dpy, 0)
