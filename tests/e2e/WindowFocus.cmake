@@ -20,20 +20,27 @@ endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/docs)
-# ready: the window is up, the client gives it the focus. focused: the client takes the focus
-# away for two seconds. back: long after, on the game clock.
+# ready: the window is up, the client gives it the focus. A returning player starts a run and
+# launches the character; focused: with it in the air, the client takes the focus away for
+# two seconds. back: 300 ms of game time later, near the top of its flight, the life goes on;
+# then the client presses F11.
 file(WRITE ${WORK}/script.txt
+  "at 0 setting hasPickedStarter true\n"
+  "at 0 setting hadXmasSpecial true\n"
   "at 500 state ${WORK}/ready.json\n"
-  "at 1500 state ${WORK}/focused.json\n"
-  "at 4000 state ${WORK}/back.json\n"
-  "at 4100 quit\n")
+  "at 5600 tapframe buttonPlayUp\n"
+  "at 9600 tap 160 420\n"
+  "at 9700 state ${WORK}/focused.json\n"
+  "at 10000 state ${WORK}/back.json\n"
+  "at 10600 state ${WORK}/full.json\n"
+  "at 10700 quit\n")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER "ASAN_OPTIONS=${_asan}"
           ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" sh -c
-          "q=\"$0\"; d=\"$1\"; s=\"$2\"; py=\"$3\"; cl=\"$4\"; shift 4; \"$q\" --size 400x720 --data-dir \"$d\" --script \"$s\" & game=$!; \"$py\" \"$cl\" \"$@\"; poke=$?; wait $game; game=$?; [ $poke -eq 77 ] && exit 77; [ $poke -eq 0 ] || exit 3; exit $game"
+          "q=\"$0\"; d=\"$1\"; s=\"$2\"; py=\"$3\"; cl=\"$4\"; shift 4; \"$q\" --size 640x960 --data-dir \"$d\" --script \"$s\" & game=$!; \"$py\" \"$cl\" \"$@\"; poke=$?; wait $game; game=$?; [ $poke -eq 77 ] && exit 77; [ $poke -eq 0 ] || exit 3; exit $game"
           ${QUORVEL} ${WORK}/docs ${WORK}/script.txt ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/XClient.py
-          --find 400x720 --focus-cycle ${WORK}/ready.json ${WORK}/focused.json --away 2.0
-          --f11-after 0.5
+          --find 640x960 --focus-cycle ${WORK}/ready.json ${WORK}/focused.json --away 2.0
+          --f11-when ${WORK}/back.json
   RESULT_VARIABLE _rc ERROR_VARIABLE _err TIMEOUT 100)
 if(_rc EQUAL 77)
   message(STATUS "no libX11 or libXtst: skipped")
@@ -41,7 +48,7 @@ if(_rc EQUAL 77)
 endif()
 expect_equal("status (${_err})" "${_rc}" 0)
 
-# Given the focus, the game plays on.
+# Given the focus, the game plays on: the character is in the air.
 file(READ ${WORK}/focused.json _s)
 string(JSON _focus GET "${_s}" app focus)
 expect_equal("focus before it is taken away" "${_focus}" ON)
@@ -49,6 +56,8 @@ string(JSON _suspended GET "${_s}" app suspended)
 expect_equal("suspended before" "${_suspended}" OFF)
 string(JSON _n GET "${_s}" app suspensions)
 expect_equal("suspensions before" "${_n}" 0)
+string(JSON _state GET "${_s}" runState)
+expect_equal("run state before the focus goes" "${_state}" inPlay)
 
 # Away once, for the two seconds, and back with the focus.
 file(READ ${WORK}/back.json _s)
@@ -66,16 +75,23 @@ endif()
 string(JSON _at GET "${_s}" app suspendedAt)
 string(JSON _resumedAt GET "${_s}" app resumedAt)
 expect_equal("game time at the resume" "${_resumedAt}" "${_at}")
-if(_at LESS 1500 OR _at GREATER 4000)
+if(_at LESS 9700 OR _at GREATER 10000)
   message(FATAL_ERROR "suspended at ${_at} ms of game time: not between the two states")
 endif()
+# The life was not lost while the window was away.
+string(JSON _state GET "${_s}" runState)
+expect_equal("run state after the focus came back" "${_state}" inPlay)
+string(JSON _alive GET "${_s}" objectInPlay alive)
+expect_equal("alive after the focus came back" "${_alive}" ON)
 string(FIND "${_s}" "Suspended at " _l1)
 string(FIND "${_s}" "Resumed at " _l2)
 if(_l1 EQUAL -1 OR _l2 EQUAL -1 OR _l2 LESS _l1)
   message(FATAL_ERROR "the log does not say suspended, then resumed")
 endif()
 
-# F11 made it fullscreen on the 1280x1024 screen, the content area letterboxed into it.
+# F11, pressed once back.json was written, made it fullscreen on the 1280x1024 screen, the
+# content area letterboxed into it.
+file(READ ${WORK}/full.json _s)
 string(JSON _full GET "${_s}" window fullscreen)
 expect_equal("fullscreen after F11" "${_full}" ON)
 string(JSON _pw GET "${_s}" env pixelWidth)
@@ -87,7 +103,7 @@ file(READ ${WORK}/docs/window.json _stored)
 string(JSON _w GET "${_stored}" width)
 string(JSON _h GET "${_stored}" height)
 string(JSON _f GET "${_stored}" fullscreen)
-expect_equal("stored window" "${_w}x${_h} ${_f}" "400x720 ON")
+expect_equal("stored window" "${_w}x${_h} ${_f}" "640x960 ON")
 
 # The next launch, without --size, opens it fullscreen again, the windowed size kept for F11.
 file(WRITE ${WORK}/again.txt "at 300 state ${WORK}/again.json\nat 400 quit\n")
@@ -102,4 +118,4 @@ string(JSON _full GET "${_s}" window fullscreen)
 expect_equal("fullscreen on the next launch" "${_full}" ON)
 string(JSON _ww GET "${_s}" window windowedWidth)
 string(JSON _wh GET "${_s}" window windowedHeight)
-expect_equal("windowed size on the next launch" "${_ww}x${_wh}" "400x720")
+expect_equal("windowed size on the next launch" "${_ww}x${_wh}" "640x960")

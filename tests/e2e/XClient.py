@@ -8,8 +8,8 @@ X test extension. Uses only the system's libX11 and libXtst through ctypes.
 
 --focus-cycle gives the window the keyboard focus once the file READY exists, and once the file
 FOCUSED exists takes the focus away (to no window at all, as when the user switches to another
-application) for --away seconds before giving it back. --f11-after S then presses F11 in the
-window S seconds after the focus came back.
+application) for --away seconds before giving it back. --f11-when FILE then presses F11 in
+the window once FILE exists.
 
 Exit status: 0 done, 1 failed, 77 when libX11 or libXtst is missing (the check is skipped).
 """
@@ -180,8 +180,8 @@ def main():
     p.add_argument("--click-centre", action="store_true")
     p.add_argument("--focus-cycle", nargs=2, metavar=("READY", "FOCUSED"))
     p.add_argument("--away", type=float, default=2.0)
-    p.add_argument("--f11-after", type=float, metavar="SECONDS",
-                   help="after the focus cycle, wait this long and press F11 in the window")
+    p.add_argument("--f11-when", metavar="FILE",
+                   help="after the focus cycle, press F11 in the window once FILE exists")
     p.add_argument("--timeout", type=float, default=20.0)
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait once the window is on screen (the game starts up)")
@@ -203,8 +203,10 @@ def main():
     time.sleep(a.settle)
     if a.focus_cycle:
         rc = focus_cycle(x11, dpy, window, a.focus_cycle[0], a.focus_cycle[1], a.away, a.timeout)
-        if rc == 0 and a.f11_after is not None:
-            time.sleep(a.f11_after)
+        if rc == 0 and a.f11_when:
+            if not wait_file(a.f11_when, a.timeout):
+                print("XClient: %s never appeared" % a.f11_when, file=sys.stderr)
+                return 1
             press_f11(x11, xtst, dpy)
         return rc
     if a.resize:
