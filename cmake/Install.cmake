@@ -1,6 +1,7 @@
 # What `cmake --install` adds for a Linux desktop beside the game and its assets: the desktop
 # entry, the icon in every hicolor size and the AppStream metainfo, under the names the
 # freedesktop specifications look for. The icons are drawn by assetgen into the share folder.
+# The same id as WindowState::kAppId, which names the window for the desktop.
 set(QV_APP_ID org.quorvel.Quorvel)
 set(_qv_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
 

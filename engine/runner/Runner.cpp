@@ -86,6 +86,7 @@ int Runner::run(const RunnerOptions& o, Game& game) {
   // A window opens at the size it had when the game last closed, unless --size says otherwise.
   std::optional<StoredWindow> storedWindow;
   std::string storedWhy;
+  if (!o.headless) WindowState::announceAppId();
   if (!o.headless && !o.sizeGiven) {
     storedWindow = WindowState::load(eo.dataDir, storedWhy);
     if (storedWindow) {

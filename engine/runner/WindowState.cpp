@@ -1,5 +1,7 @@
 #include "engine/runner/WindowState.h"
 
+#include <SDL_stdinc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,11 @@ bool saneSide(const nlohmann::json& v, int& out) {
 }
 
 }  // namespace
+
+void WindowState::announceAppId() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
+}
 
 std::optional<StoredWindow> WindowState::parse(const std::string& text, std::string& why) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);

@@ -29,6 +29,12 @@ class WindowState {
   static constexpr int kMinSide = 160;     // a window smaller than this is not worth restoring
   static constexpr int kMaxSide = 16384;   // nor one larger than this
 
+  // The application id the desktop entry and the metainfo are named by.
+  static constexpr const char* kAppId = "org.quorvel.Quorvel";
+  // Before the window opens: the window class (X11) and app id (Wayland) are set to kAppId,
+  // so a desktop matches the window to its entry and icon. What the user set is kept.
+  static void announceAppId();
+
   // The stored window from the file's text; nullopt, with why, when it is not a sane one.
   static std::optional<StoredWindow> parse(const std::string& text, std::string& why);
   static std::string serialise(const StoredWindow& stored);

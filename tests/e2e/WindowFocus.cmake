@@ -3,6 +3,7 @@
 # instant when it comes back, however long the window was away. Driven under a virtual X
 # server by an X client that moves the keyboard focus away and back, then presses F11: the
 # window fills the screen, and the next launch opens it so again with its windowed size kept.
+# The window carries the desktop entry's id as its class and the game's icon.
 # Status 77 (skipped) without xvfb-run, python3 or libXtst.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 find_program(XVFB_RUN xvfb-run)
@@ -39,7 +40,7 @@ execute_process(
           ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" sh -c
           "q=\"$0\"; d=\"$1\"; s=\"$2\"; py=\"$3\"; cl=\"$4\"; shift 4; \"$q\" --size 640x960 --data-dir \"$d\" --script \"$s\" & game=$!; \"$py\" \"$cl\" \"$@\"; poke=$?; wait $game; game=$?; [ $poke -eq 77 ] && exit 77; [ $poke -eq 0 ] || exit 3; exit $game"
           ${QUORVEL} ${WORK}/docs ${WORK}/script.txt ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/XClient.py
-          --find 640x960 --focus-cycle ${WORK}/ready.json ${WORK}/focused.json --away 2.0
+          --find 640x960 --expect-class org.quorvel.Quorvel --expect-icon 128x128 --focus-cycle ${WORK}/ready.json ${WORK}/focused.json --away 2.0
           --f11-when ${WORK}/back.json
   RESULT_VARIABLE _rc ERROR_VARIABLE _err TIMEOUT 100)
 if(_rc EQUAL 77)

@@ -4,7 +4,8 @@ top-level window of a given size, optionally resizes it, then clicks the middle 
 X test extension. Uses only the system's libX11 and libXtst through ctypes.
 
   XClient.py --find 360x640 [--resize 1000x700] [--wait-size 1000x700] --click-centre
-  XClient.py --find 360x640 --focus-cycle READY FOCUSED --away 2.0
+  XClient.py --find 360x640 [--expect-class ID] [--expect-icon 128x128]
+             --focus-cycle READY FOCUSED --away 2.0 [--f11-when FILE]
 
 --focus-cycle gives the window the keyboard focus once the file READY exists, and once the file
 FOCUSED exists takes the focus away (to no window at all, as when the user switches to another
@@ -123,6 +124,39 @@ def wait_size(x11, dpy, window, size, timeout):
     return False
 
 
+class XClassHint(ctypes.Structure):
+    _fields_ = [("res_name", ctypes.c_char_p), ("res_class", ctypes.c_char_p)]
+
+
+def window_class(x11, dpy, window):
+    x11.XGetClassHint.argtypes = [c_void_p, c_ulong, ctypes.POINTER(XClassHint)]
+    hint = XClassHint()
+    if not x11.XGetClassHint(dpy, window, ctypes.byref(hint)):
+        return None
+    return (hint.res_class or b"").decode()
+
+
+def icon_size(x11, dpy, window):
+    """The first picture of the window's _NET_WM_ICON (width, height), or None."""
+    x11.XInternAtom.argtypes = [c_void_p, ctypes.c_char_p, c_int]
+    x11.XInternAtom.restype = c_ulong
+    x11.XGetWindowProperty.argtypes = [c_void_p, c_ulong, c_ulong, ctypes.c_long, ctypes.c_long,
+                                       c_int, c_ulong, ctypes.POINTER(c_ulong), ctypes.POINTER(c_int),
+                                       ctypes.POINTER(c_ulong), ctypes.POINTER(c_ulong),
+                                       ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong))]
+    atom = x11.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+    cardinal = 6  # XA_CARDINAL
+    kind, fmt, n, after = c_ulong(), c_int(), c_ulong(), c_ulong()
+    data = ctypes.POINTER(ctypes.c_ulong)()
+    if x11.XGetWindowProperty(dpy, window, atom, 0, 2, 0, cardinal, ctypes.byref(kind),
+                              ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(after),
+                              ctypes.byref(data)) != 0 or n.value < 2:
+        return None
+    size = (data[0], data[1])
+    x11.XFree(data)
+    return size
+
+
 REVERT_TO_PARENT = 2
 REVERT_TO_NONE = 0
 NO_WINDOW = 0
@@ -178,6 +212,8 @@ def main():
     p.add_argument("--resize", type=parse_size)
     p.add_argument("--wait-size", type=parse_size)
     p.add_argument("--click-centre", action="store_true")
+    p.add_argument("--expect-class", help="fail unless the window's WM_CLASS class is this")
+    p.add_argument("--expect-icon", type=parse_size, help="fail unless the window's icon is this big")
     p.add_argument("--focus-cycle", nargs=2, metavar=("READY", "FOCUSED"))
     p.add_argument("--away", type=float, default=2.0)
     p.add_argument("--f11-when", metavar="FILE",
@@ -201,6 +237,14 @@ def main():
         print("XClient: no window of %dx%d" % a.find, file=sys.stderr)
         return 1
     time.sleep(a.settle)
+    if a.expect_class and window_class(x11, dpy, window) != a.expect_class:
+        print("XClient: window class %r, expected %r" % (window_class(x11, dpy, window), a.expect_class),
+              file=sys.stderr)
+        return 1
+    if a.expect_icon and icon_size(x11, dpy, window) != a.expect_icon:
+        print("XClient: window icon %r, expected %r" % (icon_size(x11, dpy, window), a.expect_icon),
+              file=sys.stderr)
+        return 1
     if a.focus_cycle:
         rc = focus_cycle(x11, dpy, window, a.focus_cycle[0], a.focus_cycle[1], a.away, a.timeout)
         if rc == 0 and a.f11_when:
