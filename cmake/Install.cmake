@@ -5,6 +5,14 @@
 set(QV_APP_ID org.quorvel.Quorvel)
 set(_qv_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
 
+# The page about the game, when the build names one (the options screen's address too).
+set(QV_METAINFO_URL "")
+if(QV_ABOUT_URL)
+  string(REPLACE "&" "&amp;" _qv_url "${QV_ABOUT_URL}")
+  string(REPLACE "<" "&lt;" _qv_url "${_qv_url}")
+  string(REPLACE ">" "&gt;" _qv_url "${_qv_url}")
+  set(QV_METAINFO_URL "  <url type=\"homepage\">${_qv_url}</url>\n")
+endif()
 configure_file(${_qv_linux}/${QV_APP_ID}.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/${QV_APP_ID}.metainfo.xml @ONLY)
 
