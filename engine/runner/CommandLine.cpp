@@ -69,6 +69,7 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (flag == "--size") {
       if (!parseSize(value, o.pixelWidth, o.pixelHeight))
         return fail("--size wants WxH in pixels, got \"" + value + "\"");
+      o.sizeGiven = true;
     } else if (flag == "--seed") {
       std::uint64_t seed = 0;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);

@@ -17,6 +17,7 @@ namespace qv {
 struct RunnerOptions {
   bool headless = false;
   int pixelWidth = 540, pixelHeight = 960;
+  bool sizeGiven = false;  // --size was given: it wins over the stored window size
   std::optional<std::uint64_t> seed;          // none: a fresh seed per run
   std::string dataDir;                        // empty: the platform's per-user data folder
   std::optional<std::int64_t> clockLocalSeconds;  // --clock as local civil seconds

@@ -9,6 +9,9 @@
 #include "engine/display/Group.h"
 #include "engine/net/Http.h"
 #include "engine/physics/Physics.h"
+#include "engine/input/ControllerInput.h"
+#include "engine/runner/Suspension.h"
+#include "engine/runner/WindowState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/AppEvents.h"
 #include "engine/services/PlatformServices.h"
@@ -50,6 +53,7 @@ Engine::Engine(EngineOptions options)
       log_);
   services_ = std::make_unique<PlatformServices>(PlatformServices::desktop(*documents_, log_));
   appEvents_ = std::make_unique<AppEvents>(errors_);
+  suspension_ = std::make_unique<Suspension>(*audio_, *appEvents_, log_, clock_);
   scenes_ = std::make_unique<SceneManager>(display_->stagePtr(), errors_, log_);
   input_.setRoot(display_->stagePtr());
   transitions_.update(clock_.nowMs());
@@ -63,6 +67,9 @@ Engine::~Engine() {
   frameListeners_.clear();
   scenes_.reset();
   input_.setRoot(nullptr);
+  controllers_.reset();
+  windowState_.reset();
+  suspension_.reset();
   appEvents_.reset();
   services_.reset();
   http_.reset();  // joins its worker; answers still queued are dropped
@@ -71,6 +78,9 @@ Engine::~Engine() {
   physics_.reset();
   display_.reset();
 }
+
+void Engine::setWindowState(std::unique_ptr<WindowState> w) { windowState_ = std::move(w); }
+void Engine::setControllers(std::unique_ptr<ControllerInput> c) { controllers_ = std::move(c); }
 
 bool Engine::ok() const { return display_ && display_->ok(); }
 

@@ -34,6 +34,9 @@ class Group;
 class Http;
 class Physics;
 class SceneManager;
+class Suspension;
+class ControllerInput;
+class WindowState;
 struct ContentArea;
 struct PlatformServices;
 
@@ -78,6 +81,14 @@ class Engine {
   PlatformServices& services() { return *services_; }
   // Start, resume, resize and quit, fired by the loops.
   AppEvents& appEvents() { return *appEvents_; }
+  // Whether the game is in the background (focus lost, minimised); the loops take no frames then.
+  Suspension& suspension() { return *suspension_; }
+  // The desktop window (fullscreen, stored size) and the game controllers: the windowed loop
+  // sets them up; null headless and in tests.
+  WindowState* windowState() { return windowState_.get(); }
+  ControllerInput* controllers() { return controllers_.get(); }
+  void setWindowState(std::unique_ptr<WindowState> w);
+  void setControllers(std::unique_ptr<ControllerInput> c);
   // The root of the display tree; scene views live directly under it.
   Group& stage();
   std::shared_ptr<Group> stagePtr();
@@ -129,6 +140,9 @@ class Engine {
   std::unique_ptr<DocumentsFolder> documents_;
   std::unique_ptr<PlatformServices> services_;
   std::unique_ptr<AppEvents> appEvents_;
+  std::unique_ptr<Suspension> suspension_;
+  std::unique_ptr<WindowState> windowState_;
+  std::unique_ptr<ControllerInput> controllers_;
   std::unique_ptr<SceneManager> scenes_;
   std::function<void(double)> inputSource_;
   std::vector<std::function<void(double)>> servicePumps_;

@@ -4,9 +4,12 @@
 // state file and hands script `setting` commands to applySetting(). stop() runs before the
 // engine goes away. With --autoplay, setAutoplay(true) comes before start().
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "engine/display/Geometry.h"
 
 namespace qv {
 
@@ -29,6 +32,9 @@ class Game {
   // --autoplay, asked before start(): the game plays itself, posting its touches to the
   // engine's input queue as a finger would. A game without a player of its own ignores it.
   virtual void setAutoplay(bool /*on*/) {}
+  // Where a game controller's A button taps (content units): the game's character, else the
+  // button a player would press. None: the middle of the screen.
+  virtual std::optional<Vec2> controllerPoint() { return std::nullopt; }
 };
 
 }  // namespace qv

@@ -5,15 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "engine/display/ContentArea.h"
 #include "engine/display/Display.h"
+#include "engine/input/ControllerInput.h"
 #include "engine/input/SdlEventTranslator.h"
 #include "engine/runner/CommandLine.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
 #include "engine/runner/ScriptRunner.h"
+#include "engine/runner/Suspension.h"
+#include "engine/runner/WindowIcon.h"
+#include "engine/runner/WindowState.h"
 #include "engine/services/AppEvents.h"
 #include "engine/storage/DocumentsFolder.h"
 
@@ -22,6 +27,7 @@ namespace qv {
 namespace {
 
 constexpr int kMaxCatchUpFrames = 5;  // after a stall the game slows down rather than jumps
+constexpr int kSuspendedWaitMs = 100;  // in the background the loop only redraws, this often
 
 // A QA run is over when its script has quit or failed.
 bool scriptEnded(const ScriptRunner* s) { return s && (s->quitRequested() || s->error()); }
@@ -77,10 +83,34 @@ int Runner::run(const RunnerOptions& o, Game& game) {
   eo.dataDir = dataDir(o.dataDir);
   eo.platform = o.platform.value_or(PlatformKind::Desktop);
   eo.echoLog = true;
+  // A window opens at the size it had when the game last closed, unless --size says otherwise.
+  std::optional<StoredWindow> storedWindow;
+  std::string storedWhy;
+  if (!o.headless) WindowState::announceAppId();
+  if (!o.headless && !o.sizeGiven) {
+    storedWindow = WindowState::load(eo.dataDir, storedWhy);
+    if (storedWindow) {
+      eo.pixelWidth = storedWindow->width;
+      eo.pixelHeight = storedWindow->height;
+    }
+  }
   Engine engine(eo);
   if (!engine.ok()) {
     std::fprintf(stderr, "quorvel: the display could not be opened\n");
     return 1;
+  }
+  if (!storedWhy.empty()) engine.log().write(storedWhy);
+  if (!o.headless) {
+    SDL_Window* window = engine.display().window();
+    WindowIcon::apply(window, eo.assetRoot, engine.log());
+    engine.setWindowState(std::make_unique<WindowState>(window, engine.log(), storedWindow));
+    engine.setControllers(std::make_unique<ControllerInput>(
+        engine.input(), engine.log(), [&engine, &game] {
+          std::optional<Vec2> p;
+          engine.errors().run([&] { p = game.controllerPoint(); });
+          const ContentArea& a = engine.area();
+          return p.value_or(Vec2{a.width / 2.0, a.height / 2.0});
+        }));
   }
   if (o.clockLocalSeconds) engine.device().setWallClock(*o.clockLocalSeconds);
   if (!o.language.empty()) engine.device().setLanguage(o.language);
@@ -95,6 +125,7 @@ int Runner::run(const RunnerOptions& o, Game& game) {
   engine.appEvents().fire(AppEventType::Start);
   if (runner) runner->runDue(engine.clock().nowMs());  // the commands at time 0
   int status = o.headless ? runHeadless(engine, runner.get()) : runWindowed(engine, runner.get());
+  if (WindowState* w = engine.windowState()) w->save(eo.dataDir);
   engine.appEvents().fire(AppEventType::Quit);
   engine.errors().run([&] { game.stop(engine); });
   return status;
@@ -110,9 +141,10 @@ int Runner::finish(ScriptRunner* script) {
 
 void Runner::handleEvent(Engine& engine, const SDL_Event& ev, SdlEventTranslator* translator) {
   if (ev.type == SDL_QUIT) engine.requestQuit();
-  if (ev.type == SDL_APP_DIDENTERFOREGROUND ||
-      (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_RESTORED))
-    engine.appEvents().fire(AppEventType::Resume);
+  // A hidden (headless) window has no focus to lose: only a real one goes to the background.
+  if (!engine.options().headless) engine.suspension().handle(ev);
+  if (WindowState* w = engine.windowState(); w && w->handle(ev)) return;  // F11, Alt+Enter
+  if (ControllerInput* c = engine.controllers(); c && c->handle(ev)) return;
   if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
     engine.resize(ev.window.data1, ev.window.data2);
     if (translator) translator->setWindowSize(ev.window.data1, ev.window.data2);
@@ -155,6 +187,15 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
   double accumulator = 0.0;
   while (!engine.quitRequested() && !scriptEnded(script)) {
     pumpEvents(engine, &translator);
+    if (engine.suspension().suspended()) {
+      // In the background no frame runs: the game clock and everything on it wait here, and
+      // the time away is not caught up on return.
+      engine.render();
+      SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
+      last = SDL_GetPerformanceCounter();
+      accumulator = 0.0;
+      continue;
+    }
     Uint64 now = SDL_GetPerformanceCounter();
     accumulator += static_cast<double>(now - last) / ticksPerMs;
     last = now;

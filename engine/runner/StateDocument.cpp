@@ -3,8 +3,11 @@
 #include <fstream>
 
 #include "engine/display/ContentArea.h"
+#include "engine/input/ControllerInput.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
+#include "engine/runner/Suspension.h"
+#include "engine/runner/WindowState.h"
 #include "engine/scene/SceneManager.h"
 
 namespace qv {
@@ -49,6 +52,7 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"language", dev.language()},
       {"localTime", dev.localTimeText()},
       {"seed", engine.random().seed()},
+      {"assetRoot", engine.options().assetRoot},  // the share folder the assets came from
   };
   json touch = nullptr;  // the last touch delivered: where a click or tap arrived
   if (const auto& t = engine.input().lastTouch()) {
@@ -65,6 +69,10 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"env", env},
       {"touch", touch},
       {"log", log},
+      // In the background (focus lost, minimised) the game clock above stands still.
+      {"app", engine.suspension().state()},
+      {"window", engine.windowState() ? engine.windowState()->state() : json(nullptr)},
+      {"controllers", engine.controllers() ? engine.controllers()->state() : json(nullptr)},
   };
   if (game) engine.errors().run([&] { game->addState(doc); });
   return doc;

@@ -1,6 +1,7 @@
 #pragma once
-// Application events the runner fires: start, resume (back from the background), resize of the
-// window (pixels) and quit. Listeners run in the order they were added, inside the error guard.
+// Application events the runner fires: start, suspend (sent to the background: the window lost
+// its focus or was minimised), resume (back from the background), resize of the window
+// (pixels) and quit. Listeners run in the order they were added, inside the error guard.
 // A listener added while an event is being delivered first hears the next event; one removed
 // then hears nothing more, not even the rest of that event. An event fired from a listener is
 // delivered once the current one is done.
@@ -15,7 +16,7 @@ namespace qv {
 
 class ErrorGuard;
 
-enum class AppEventType { Start, Resume, Resize, Quit };
+enum class AppEventType { Start, Resume, Resize, Quit, Suspend };
 
 struct AppEvent {
   AppEventType type = AppEventType::Start;

@@ -8,6 +8,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Physics.h"
+#include "game/app/ControllerTarget.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/ReloadScene.h"
 #include "game/app/SplashScene.h"
@@ -181,6 +182,10 @@ std::string QuorvelGame::applySetting(const std::string& key, const std::string&
   }
   if (!store.set(key, stored)) return store.lastError();
   return store.save() ? "" : "the settings store could not be saved: " + store.lastError();
+}
+
+std::optional<qv::Vec2> QuorvelGame::controllerPoint() {
+  return app_ ? controllerTarget(*app_) : std::nullopt;
 }
 
 }  // namespace quorvel

@@ -20,6 +20,7 @@ class QuorvelGame : public qv::Game {
   std::string applySetting(const std::string& key, const std::string& value) override;
   void stop(qv::Engine& engine) override;
   void setAutoplay(bool on) override { autoplayOn_ = on; }
+  std::optional<qv::Vec2> controllerPoint() override;
 
   App* app() { return app_.get(); }
   // The bot playing this game (--autoplay); null when a person plays.

@@ -4,11 +4,19 @@ top-level window of a given size, optionally resizes it, then clicks the middle 
 X test extension. Uses only the system's libX11 and libXtst through ctypes.
 
   XClient.py --find 360x640 [--resize 1000x700] [--wait-size 1000x700] --click-centre
+  XClient.py --find 360x640 [--expect-class ID] [--expect-icon 128x128]
+             --focus-cycle READY FOCUSED --away 2.0 [--f11-when FILE]
+
+--focus-cycle gives the window the keyboard focus once the file READY exists, and once the file
+FOCUSED exists takes the focus away (to no window at all, as when the user switches to another
+application) for --away seconds before giving it back. --f11-when FILE then presses F11 in
+the window once FILE exists.
 
 Exit status: 0 done, 1 failed, 77 when libX11 or libXtst is missing (the check is skipped).
 """
 import argparse
 import ctypes
+import os
 import sys
 import time
 
@@ -55,8 +63,12 @@ def load():
     x11.XFree.argtypes = [c_void_p]
     x11.XFlush.argtypes = [c_void_p]
     x11.XSync.argtypes = [c_void_p, c_int]
+    x11.XSetInputFocus.argtypes = [c_void_p, c_ulong, c_int, c_ulong]
     xtst.XTestFakeMotionEvent.argtypes = [c_void_p, c_int, c_int, c_int, c_ulong]
     xtst.XTestFakeButtonEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+    x11.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
     return x11, xtst
 
 
@@ -112,6 +124,83 @@ def wait_size(x11, dpy, window, size, timeout):
     return False
 
 
+class XClassHint(ctypes.Structure):
+    _fields_ = [("res_name", ctypes.c_char_p), ("res_class", ctypes.c_char_p)]
+
+
+def window_class(x11, dpy, window):
+    x11.XGetClassHint.argtypes = [c_void_p, c_ulong, ctypes.POINTER(XClassHint)]
+    hint = XClassHint()
+    if not x11.XGetClassHint(dpy, window, ctypes.byref(hint)):
+        return None
+    return (hint.res_class or b"").decode()
+
+
+def icon_size(x11, dpy, window):
+    """The first picture of the window's _NET_WM_ICON (width, height), or None."""
+    x11.XInternAtom.argtypes = [c_void_p, ctypes.c_char_p, c_int]
+    x11.XInternAtom.restype = c_ulong
+    x11.XGetWindowProperty.argtypes = [c_void_p, c_ulong, c_ulong, ctypes.c_long, ctypes.c_long,
+                                       c_int, c_ulong, ctypes.POINTER(c_ulong), ctypes.POINTER(c_int),
+                                       ctypes.POINTER(c_ulong), ctypes.POINTER(c_ulong),
+                                       ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong))]
+    atom = x11.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+    cardinal = 6  # XA_CARDINAL
+    kind, fmt, n, after = c_ulong(), c_int(), c_ulong(), c_ulong()
+    data = ctypes.POINTER(ctypes.c_ulong)()
+    if x11.XGetWindowProperty(dpy, window, atom, 0, 2, 0, cardinal, ctypes.byref(kind),
+                              ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(after),
+                              ctypes.byref(data)) != 0 or n.value < 2:
+        return None
+    size = (data[0], data[1])
+    x11.XFree(data)
+    return size
+
+
+REVERT_TO_PARENT = 2
+REVERT_TO_NONE = 0
+NO_WINDOW = 0
+CURRENT_TIME = 0
+
+
+def wait_file(path, timeout):
+    until = time.monotonic() + timeout
+    while time.monotonic() < until:
+        if os.path.exists(path):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+XK_F11 = 0xFFC8
+
+
+def press_f11(x11, xtst, dpy):
+    code = x11.XKeysymToKeycode(dpy, XK_F11)
+    xtst.XTestFakeKeyEvent(dpy, code, 1, 0)
+    x11.XSync(dpy, 0)
+    time.sleep(0.05)
+    xtst.XTestFakeKeyEvent(dpy, code, 0, 0)
+    x11.XSync(dpy, 0)
+
+
+def focus_cycle(x11, dpy, window, ready, focused, away, timeout):
+    if not wait_file(ready, timeout):
+        print("XClient: %s never appeared" % ready, file=sys.stderr)
+        return 1
+    x11.XSetInputFocus(dpy, window, REVERT_TO_PARENT, CURRENT_TIME)
+    x11.XSync(dpy, 0)
+    if not wait_file(focused, timeout):
+        print("XClient: %s never appeared" % focused, file=sys.stderr)
+        return 1
+    x11.XSetInputFocus(dpy, NO_WINDOW, REVERT_TO_NONE, CURRENT_TIME)
+    x11.XSync(dpy, 0)
+    time.sleep(away)
+    x11.XSetInputFocus(dpy, window, REVERT_TO_PARENT, CURRENT_TIME)
+    x11.XSync(dpy, 0)
+    return 0
+
+
 def parse_size(text):
     w, h = text.lower().split("x")
     return int(w), int(h)
@@ -123,6 +212,12 @@ def main():
     p.add_argument("--resize", type=parse_size)
     p.add_argument("--wait-size", type=parse_size)
     p.add_argument("--click-centre", action="store_true")
+    p.add_argument("--expect-class", help="fail unless the window's WM_CLASS class is this")
+    p.add_argument("--expect-icon", type=parse_size, help="fail unless the window's icon is this big")
+    p.add_argument("--focus-cycle", nargs=2, metavar=("READY", "FOCUSED"))
+    p.add_argument("--away", type=float, default=2.0)
+    p.add_argument("--f11-when", metavar="FILE",
+                   help="after the focus cycle, press F11 in the window once FILE exists")
     p.add_argument("--timeout", type=float, default=20.0)
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait once the window is on screen (the game starts up)")
@@ -142,6 +237,22 @@ def main():
         print("XClient: no window of %dx%d" % a.find, file=sys.stderr)
         return 1
     time.sleep(a.settle)
+    if a.expect_class and window_class(x11, dpy, window) != a.expect_class:
+        print("XClient: window class %r, expected %r" % (window_class(x11, dpy, window), a.expect_class),
+              file=sys.stderr)
+        return 1
+    if a.expect_icon and icon_size(x11, dpy, window) != a.expect_icon:
+        print("XClient: window icon %r, expected %r" % (icon_size(x11, dpy, window), a.expect_icon),
+              file=sys.stderr)
+        return 1
+    if a.focus_cycle:
+        rc = focus_cycle(x11, dpy, window, a.focus_cycle[0], a.focus_cycle[1], a.away, a.timeout)
+        if rc == 0 and a.f11_when:
+            if not wait_file(a.f11_when, a.timeout):
+                print("XClient: %s never appeared" % a.f11_when, file=sys.stderr)
+                return 1
+            press_f11(x11, xtst, dpy)
+        return rc
     if a.resize:
         x11.XResizeWindow(dpy, window, a.resize[0], a.resize[1])
         x11.XSync(dpy, 0)

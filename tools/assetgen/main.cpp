@@ -2,6 +2,7 @@
 //   assetgen sprites --out DIR [--data DIR]   every sprite sheet (and the physics outlines)
 //   assetgen sounds  --out DIR                effects, music and voice clips
 //   assetgen fonts   --out DIR                the game font
+//   assetgen icons   --out DIR                the desktop and window icon, every size
 //   assetgen --contact-sheet FILE.png [--sheet NAME] [--data DIR]
 // DIR is the share folder (share/quorvel of the build tree). Exit status 0 on success, 1 when
 // something could not be made, 2 on a usage error.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tools/assetgen/ContactSheet.h"
+#include "tools/assetgen/Icons.h"
 #include "tools/assetgen/SpriteGenerator.h"
 
 #ifdef QV_ASSETGEN_CHARACTERS
@@ -38,7 +40,7 @@ struct Options {
 
 int usage(const std::string& why) {
   std::cerr << "assetgen: " << why << "\n"
-            << "usage: assetgen sprites|sounds|fonts --out DIR [--data DIR]\n"
+            << "usage: assetgen sprites|sounds|fonts|icons --out DIR [--data DIR]\n"
             << "       assetgen --contact-sheet FILE.png [--sheet NAME] [--data DIR]\n";
   return 2;
 }
@@ -64,7 +66,7 @@ bool parse(int argc, char** argv, Options& options, std::string& why) {
       options.command = "contact-sheet";
     } else if (a == "--sheet") {
       if (!value(options.sheet)) return false;
-    } else if (options.command.empty() && (a == "sprites" || a == "sounds" || a == "fonts")) {
+    } else if (options.command.empty() && (a == "sprites" || a == "sounds" || a == "fonts" || a == "icons")) {
       options.command = a;
     } else {
       why = "unknown argument '" + a + "'";
@@ -142,6 +144,7 @@ int run(int argc, char** argv) {
   if (options.command == "sprites") return sprites(options);
   if (options.command == "sounds") return sounds(options);
   if (options.command == "fonts") return fonts(options);
+  if (options.command == "icons") return assetgen::writeIcons(options.out) ? 0 : 1;
   const fs::path share = options.out.empty() ? fs::path(".") : options.out;
   return assetgen::writeContactSheet(assetgen::allSheetJobs(share, options.data), options.sheet,
                                      options.contactSheet)
