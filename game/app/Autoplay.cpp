@@ -4,10 +4,8 @@
 #include <cmath>
 
 #include "engine/display/Group.h"
-#include "engine/input/TouchEvent.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Physics.h"
-#include "engine/runner/ScriptRunner.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
