@@ -36,7 +36,8 @@ namespace {
 using quorvel::Autoplay;
 using quorvel::bench::GameSession;
 
-constexpr double kStartWithinMs = 30000;   // from launch to the first pattern
+constexpr double kStartWithinMs = 60000;   // from launch (and the bot's first look at the
+                                            // character select) to the first pattern
 constexpr double kRecordWithinMs = 120000; // a record's first play is over long before this
 constexpr double kWatchEveryMs = 250;
 std::string gWatch;  // --watch: the folder for pictures of the play

@@ -208,7 +208,12 @@ void Display::render() {
     ctx.setWhiteTexture(white_ ? white_->get() : nullptr);
     drawStage(ctx);
   }
+  // The renderer batches its commands: they run here, so the present's time is its own.
+  SDL_RenderFlush(r);
+  const Uint64 presentStart = SDL_GetPerformanceCounter();
   SDL_RenderPresent(r);
+  lastPresentMs_ = static_cast<double>(SDL_GetPerformanceCounter() - presentStart) * 1000.0 /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 bool Display::barsClip(SDL_Rect& clip) const {

@@ -74,6 +74,8 @@ class Display {
   void update(double nowMs);
   // Clears to the background colour, draws the stage, presents.
   void render();
+  // Wall-clock milliseconds the last render() spent presenting (the rest of it was drawing).
+  double lastPresentMs() const { return lastPresentMs_; }
   void setBackgroundColor(const Color& c) { background_ = c; }
   // The bars around the content area once a resize has made the window wider or taller than
   // the area it launched with: nothing of the stage is drawn there. Black unless set.
@@ -146,6 +148,7 @@ class Display {
   SdlVideo video_;
   WindowHandle window_;
   RendererHandle renderer_;
+  double lastPresentMs_ = 0;
   std::shared_ptr<void> rendererToken_;  // expires before the renderer goes
   std::shared_ptr<Texture> white_;  // 1x1 white, see RenderContext::setWhiteTexture
   std::shared_ptr<FontCache> fonts_;

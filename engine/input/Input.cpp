@@ -61,6 +61,18 @@ void Input::deliverQueued(double nowMs) {
   auto batch = std::move(queue_);  // events posted by handlers wait for the next frame
   queue_.clear();
   for (auto& p : batch) {
+    if (observer_) {
+      QueuedEvent e;
+      e.isKey = p.isKey;
+      e.phase = p.phase;
+      e.id = p.id;
+      e.x = p.x;
+      e.y = p.y;
+      e.keyName = p.key.keyName;
+      e.keyPhase = p.key.phase;
+      e.timeMs = nowMs;
+      observer_(e);
+    }
     if (p.isKey) {
       p.key.timeMs = nowMs;
       dispatchKey(p.key);

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/DeferredList.h"
@@ -48,6 +49,18 @@ class Input {
   void postCancelAll();
   // Delivers every queued event, oldest first; timeMs stamps them.
   void deliverQueued(double nowMs);
+  // Sees every queued event just before it is delivered, with the game time of its frame (a
+  // session's recorder). One observer; an empty function removes it.
+  struct QueuedEvent {
+    bool isKey = false;
+    TouchPhase phase = TouchPhase::Began;  // a touch
+    int id = 0;
+    double x = 0, y = 0;                   // content units
+    std::string keyName;                   // a key
+    KeyPhase keyPhase = KeyPhase::Down;
+    double timeMs = 0;
+  };
+  void setDeliveryObserver(std::function<void(const QueuedEvent&)> fn) { observer_ = std::move(fn); }
 
   // Immediate delivery (also used by deliverQueued). Answers whether a handler took it.
   bool dispatchTouch(TouchPhase phase, int id, double x, double y, double nowMs);
@@ -101,6 +114,7 @@ class Input {
   DeferredList<KeyListener> keyListeners_;
   bool multitouch_ = true;
   std::optional<DeliveredTouch> lastTouch_;
+  std::function<void(const QueuedEvent&)> observer_;
 };
 
 }  // namespace qv

@@ -22,7 +22,7 @@ const char* CommandLine::usage() {
   return "usage: quorvel [--headless] [--size WxH] [--seed N] [--data-dir DIR]\n"
          "               [--clock YYYY-MM-DDTHH:MM] [--lang CODE]\n"
          "               [--platform desktop|ios|android|simulator] [--script FILE]\n"
-         "               [--autoplay]\n";
+         "               [--autoplay] [--frame-times FILE] [--record FILE]\n";
 }
 
 CommandLineResult CommandLine::parse(int argc, char** argv) {
@@ -58,7 +58,8 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
       continue;
     }
     static const char* kWithValue[] = {"--size", "--seed", "--data-dir", "--clock",
-                                       "--lang", "--platform", "--script"};
+                                       "--lang", "--platform", "--script", "--frame-times",
+                                       "--record"};
     bool known = false;
     for (const char* k : kWithValue) known |= flag == k;
     if (!known) return fail("unknown option \"" + args[i] + "\"");
@@ -92,6 +93,12 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     } else if (flag == "--script") {
       if (value.empty()) return fail("--script wants a file");
       o.scriptPath = value;
+    } else if (flag == "--frame-times") {
+      if (value.empty()) return fail("--frame-times wants a file");
+      o.frameTimesPath = value;
+    } else if (flag == "--record") {
+      if (value.empty()) return fail("--record wants a file");
+      o.recordPath = value;
     }
   }
   return r;

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/display/ContentArea.h"
 #include "engine/display/Display.h"
@@ -14,7 +17,9 @@
 #include "engine/input/SdlEventTranslator.h"
 #include "engine/runner/CommandLine.h"
 #include "engine/runner/Engine.h"
+#include "engine/runner/FrameTimes.h"
 #include "engine/runner/Game.h"
+#include "engine/runner/Recorder.h"
 #include "engine/runner/ScriptRunner.h"
 #include "engine/runner/Suspension.h"
 #include "engine/runner/WindowIcon.h"
@@ -31,6 +36,16 @@ constexpr int kSuspendedWaitMs = 100;  // in the background the loop only redraw
 
 // A QA run is over when its script has quit or failed.
 bool scriptEnded(const ScriptRunner* s) { return s && (s->quitRequested() || s->error()); }
+
+const char* platformName(PlatformKind k) {
+  switch (k) {
+    case PlatformKind::Desktop: return "desktop";
+    case PlatformKind::IOS: return "ios";
+    case PlatformKind::Android: return "android";
+    case PlatformKind::Simulator: return "simulator";
+  }
+  return "desktop";
+}
 
 }  // namespace
 
@@ -64,13 +79,56 @@ int Runner::main(int argc, char** argv, Game& game, const std::string& buildShar
   return run(cl.options, game);
 }
 
-int Runner::run(const RunnerOptions& o, Game& game) {
+std::string Runner::applyRecordingHeader(RunnerOptions& o) {
+  const std::vector<std::string> flags = Recorder::headerFlags(o.scriptPath);
+  if (flags.empty()) return "";
+  for (const std::string& f : flags) {
+    const std::string name = f.substr(0, f.find('='));
+    if (name.rfind("--", 0) == 0 && !Recorder::headerFlagAllowed(name))
+      return "a recording's header may not carry " + name;
+  }
+  CommandLineResult header = CommandLine::parse(flags);
+  if (!header.ok() || header.help) return "the recording's header: " + header.error;
+  const RunnerOptions& h = header.options;
+  if (!o.seed) o.seed = h.seed;
+  if (!o.sizeGiven && h.sizeGiven) {
+    o.pixelWidth = h.pixelWidth;
+    o.pixelHeight = h.pixelHeight;
+  }
+  if (!o.platform) o.platform = h.platform;
+  if (!o.clockLocalSeconds) o.clockLocalSeconds = h.clockLocalSeconds;
+  if (o.language.empty()) o.language = h.language;
+  return "";
+}
+
+int Runner::run(const RunnerOptions& given, Game& game) {
+  RunnerOptions o = given;
   // The script is read before anything opens, so a broken one fails fast.
   ScriptParseResult script;
   if (!o.scriptPath.empty()) {
     script = Script::load(o.scriptPath);
     if (!script.ok()) {
       std::fprintf(stderr, "quorvel: %s: %s\n", o.scriptPath.c_str(), script.error.c_str());
+      return 2;
+    }
+    if (std::string why = applyRecordingHeader(o); !why.empty()) {
+      std::fprintf(stderr, "quorvel: %s: %s\n", o.scriptPath.c_str(), why.c_str());
+      return 2;
+    }
+  }
+  std::unique_ptr<FrameTimes> frameTimes;
+  if (!o.frameTimesPath.empty()) {
+    frameTimes = std::make_unique<FrameTimes>(o.frameTimesPath);
+    if (!frameTimes->ok()) {
+      std::fprintf(stderr, "quorvel: cannot write the frame times \"%s\"\n", o.frameTimesPath.c_str());
+      return 2;
+    }
+  }
+  std::unique_ptr<Recorder> recorder;
+  if (!o.recordPath.empty()) {
+    recorder = std::make_unique<Recorder>(o.recordPath);
+    if (!recorder->ok()) {
+      std::fprintf(stderr, "quorvel: cannot write the recording \"%s\"\n", o.recordPath.c_str());
       return 2;
     }
   }
@@ -113,6 +171,11 @@ int Runner::run(const RunnerOptions& o, Game& game) {
         }));
   }
   if (o.clockLocalSeconds) engine.device().setWallClock(*o.clockLocalSeconds);
+  else if (recorder) {
+    // A recording starts on the whole minute, as a replay's --clock gives it.
+    const std::string minute = engine.device().localTimeText().substr(0, 16);
+    if (auto secs = Device::parseClock(minute)) engine.device().setWallClock(*secs);
+  }
   if (!o.language.empty()) engine.device().setLanguage(o.language);
 
   std::unique_ptr<ScriptRunner> runner;
@@ -124,8 +187,30 @@ int Runner::run(const RunnerOptions& o, Game& game) {
   engine.errors().run([&] { game.start(engine); });
   engine.appEvents().fire(AppEventType::Start);
   if (runner) runner->runDue(engine.clock().nowMs());  // the commands at time 0
-  int status = o.headless ? runHeadless(engine, runner.get()) : runWindowed(engine, runner.get());
+  Extras extras;
+  extras.frameTimes = frameTimes.get();
+  extras.recorder = recorder.get();
+  extras.windowW = engine.area().pixelWidth;
+  extras.windowH = engine.area().pixelHeight;
+  if (recorder) {
+    Recorder::Session session;
+    session.seed = eo.seed;
+    session.pixelWidth = o.pixelWidth;
+    session.pixelHeight = o.pixelHeight;
+    session.platform = platformName(eo.platform);
+    session.clock = engine.device().localTimeText().substr(0, 16);
+    session.language = engine.device().locale();
+    nlohmann::json state = nlohmann::json::object();
+    engine.errors().run([&] { game.addState(state); });
+    recorder->begin(session, state.contains("settings") ? state["settings"] : nlohmann::json::object());
+    engine.input().setDeliveryObserver([&recorder](const Input::QueuedEvent& e) { recorder->event(e); });
+  }
+  int status = o.headless ? runHeadless(engine, runner.get(), extras) : runWindowed(engine, runner.get(), extras);
   if (WindowState* w = engine.windowState()) w->save(eo.dataDir);
+  if (recorder) {
+    engine.input().setDeliveryObserver(nullptr);
+    recorder->end(engine.clock().nowMs());
+  }
   engine.appEvents().fire(AppEventType::Quit);
   engine.errors().run([&] { game.stop(engine); });
   return status;
@@ -158,13 +243,47 @@ bool Runner::pumpEvents(Engine& engine, SdlEventTranslator* translator) {
   return engine.quitRequested();
 }
 
-int Runner::runHeadless(Engine& engine, ScriptRunner* script) {
+double Runner::step(Engine& engine, Extras& extras) {
+  if (!extras.frameTimes) {
+    engine.frame();
+    return 0;
+  }
+  const double start = FrameTimes::wallMs();
+  engine.frame();
+  const double logic = FrameTimes::wallMs() - start;
+  return logic;
+}
+
+void Runner::draw(Engine& engine, Extras& extras, double lastLogicMs) {
+  if (!extras.frameTimes) {
+    engine.render();
+    return;
+  }
+  const double start = FrameTimes::wallMs();
+  engine.render();
+  const double total = FrameTimes::wallMs() - start;
+  const double present = engine.display().lastPresentMs();
+  extras.frameTimes->add(engine.clock().nowMs(), lastLogicMs, std::max(0.0, total - present), present);
+}
+
+void Runner::noteWindowSize(Engine& engine, Extras& extras) {
+  const int w = engine.area().pixelWidth, h = engine.area().pixelHeight;
+  if (w == extras.windowW && h == extras.windowH) return;
+  extras.windowW = w;
+  extras.windowH = h;
+  if (extras.recorder) extras.recorder->resize(engine.clock().nowMs(), w, h);
+}
+
+int Runner::runHeadless(Engine& engine, ScriptRunner* script, Extras& extras) {
   if (!script) engine.log().write("Headless without a script: running until interrupted");
   while (!engine.quitRequested() && !scriptEnded(script)) {
     // No input reaches a hidden window: an interrupt (Ctrl-C) and the size changes a
     // script's `resize` asks for.
     pumpEvents(engine, nullptr);
-    engine.frame();
+    noteWindowSize(engine, extras);
+    const double logic = step(engine, extras);
+    // Pictures are drawn only when asked for, unless every frame's draw is being timed.
+    if (extras.frameTimes) draw(engine, extras, logic);
     if (script && script->done() && !script->quitRequested() && !script->error()) {
       engine.log().write("Script ended without quit");
       break;
@@ -173,7 +292,7 @@ int Runner::runHeadless(Engine& engine, ScriptRunner* script) {
   return finish(script);
 }
 
-int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
+int Runner::runWindowed(Engine& engine, ScriptRunner* script, Extras& extras) {
   // Mouse and finger positions come in window coordinates: through the letterbox in force.
   SdlEventTranslator translator(
       engine.input(), [&](double x, double y) { return engine.display().windowToContent({x, y}); },
@@ -187,6 +306,7 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
   double accumulator = 0.0;
   while (!engine.quitRequested() && !scriptEnded(script)) {
     pumpEvents(engine, &translator);
+    noteWindowSize(engine, extras);
     if (engine.suspension().suspended()) {
       // In the background no frame runs: the game clock and everything on it wait here, and
       // the time away is not caught up on return.
@@ -201,12 +321,15 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
     last = now;
     if (accumulator > kMaxCatchUpFrames * kFrameMs) accumulator = kMaxCatchUpFrames * kFrameMs;
     bool stepped = false;
+    double logic = 0;
     while (accumulator >= kFrameMs && !engine.quitRequested() && !scriptEnded(script)) {
-      engine.frame();
+      // A step not followed by a draw gets its own line; the last one's line comes with the draw.
+      if (stepped && extras.frameTimes) extras.frameTimes->add(engine.clock().nowMs(), logic, 0, 0);
+      logic = step(engine, extras);
       accumulator -= kFrameMs;
       stepped = true;
     }
-    if (stepped) engine.render();
+    if (stepped) draw(engine, extras, logic);
     else SDL_Delay(1);
   }
   return finish(script);

@@ -7,6 +7,9 @@
 //    60 Hz frames as have come due, then draws.
 // Both loops take the window's events the same way: a size change fits the content area
 // (whose size is fixed at launch) into the new window, and touches are mapped through it.
+// Either loop can write a CSV line a frame (--frame-times) and record what reached the game as
+// a replayable script (--record); a script that is such a recording brings its session's seed,
+// size, platform, clock and language, unless the command line gives them.
 // Exit status: 0 after quit (or the window closing), 1 when the engine cannot start, 2 on a
 // usage or script error.
 
@@ -17,7 +20,9 @@
 namespace qv {
 
 class Engine;
+class FrameTimes;
 class Game;
+class Recorder;
 class SdlEventTranslator;
 class ScriptRunner;
 struct RunnerOptions;
@@ -41,8 +46,23 @@ class Runner {
   static void handleEvent(Engine& engine, const SDL_Event& event, SdlEventTranslator* translator);
 
  private:
-  static int runHeadless(Engine& engine, ScriptRunner* script);
-  static int runWindowed(Engine& engine, ScriptRunner* script);
+  // What the loops do besides running the game: the frame-time file and the recorder (each
+  // may be null).
+  struct Extras {
+    FrameTimes* frameTimes = nullptr;
+    Recorder* recorder = nullptr;
+    int windowW = 0, windowH = 0;  // the window size last recorded
+  };
+  static int runHeadless(Engine& engine, ScriptRunner* script, Extras& extras);
+  static int runWindowed(Engine& engine, ScriptRunner* script, Extras& extras);
+  // One fixed step of the game, timed; answers the wall-clock ms its logic took.
+  static double step(Engine& engine, Extras& extras);
+  // A draw after the steps that came due; the last step's line gets its draw and present time.
+  static void draw(Engine& engine, Extras& extras, double lastLogicMs);
+  // A window size change taken between frames goes into the recording.
+  static void noteWindowSize(Engine& engine, Extras& extras);
+  // A recording's header flags go into options the command line left unset; "" or why not.
+  static std::string applyRecordingHeader(RunnerOptions& options);
   static int finish(ScriptRunner* script);
 };
 

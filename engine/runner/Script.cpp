@@ -1,5 +1,6 @@
 #include "engine/runner/Script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -49,6 +50,9 @@ constexpr CommandShape kCommandShapes[] = {
     {"state", ScriptCommand::Kind::State, 1, 1, "state FILE"},
     {"resize", ScriptCommand::Kind::Resize, 2, 2, "resize W H"},
     {"quit", ScriptCommand::Kind::Quit, 0, 0, "quit"},
+    {"keydown", ScriptCommand::Kind::KeyDown, 1, 1, "keydown NAME"},
+    {"keyup", ScriptCommand::Kind::KeyUp, 1, 1, "keyup NAME"},
+    {"cancel", ScriptCommand::Kind::Cancel, 3, 3, "cancel ID X Y"},
 };
 
 constexpr const char* kKeys[] = {"back", "volumeUp", "volumeDown", "up", "down", "left", "right"};
@@ -79,7 +83,8 @@ std::string fill(ScriptCommand& cmd, const std::vector<std::string>& a) {
     }
     case K::Down:
     case K::Move:
-    case K::Up: {
+    case K::Up:
+    case K::Cancel: {
       if (!wholeNumber(a[0], cmd.touchId) || cmd.touchId < 0) return "bad touch id \"" + a[0] + "\"";
       if (auto e = coord(1, cmd.x); !e.empty()) return e;
       return coord(2, cmd.y);
@@ -88,6 +93,16 @@ std::string fill(ScriptCommand& cmd, const std::vector<std::string>& a) {
       for (const char* k : kKeys)
         if (a[0] == k) { cmd.text = a[0]; return ""; }
       return "unknown key \"" + a[0] + "\"";
+    case K::KeyDown:
+    case K::KeyUp: {
+      // Any key the platform names: lower-case letters, digits and a few joiners, short.
+      const std::string& k = a[0];
+      bool fine = !k.empty() && k.size() <= 32;
+      for (char ch : k) fine = fine && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-');
+      if (!fine) return "bad key name \"" + k + "\"";
+      cmd.text = k;
+      return "";
+    }
     case K::Setting: cmd.text = a[0]; cmd.value = a[1]; return "";
     case K::TapFrame:
     case K::Shot:

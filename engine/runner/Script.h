@@ -5,6 +5,8 @@
 //   tap X Y [MS]   down at T, up MS later (default 60)
 //   down ID X Y    move ID X Y    up ID X Y
 //   key NAME       back, volumeUp, volumeDown, up, down, left, right (down, then up)
+//   keydown NAME   keyup NAME   one half of a key press (any key's name; a recording's keys)
+//   cancel ID X Y  the platform cancelled the touch (the window lost focus mid-touch)
 //   tapframe FRAME tap the centre of the front-most visible sprite showing that frame
 //   resize W H     the window becomes W x H (window coordinates), as a window manager does it
 //   setting KEY VALUE   shot FILE   state FILE   quit
@@ -18,11 +20,12 @@
 namespace qv {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Down, Move, Up, Key, TapFrame, Setting, Shot, State, Resize, Quit };
+  enum class Kind { Tap, Down, Move, Up, Key, TapFrame, Setting, Shot, State, Resize, Quit,
+                    KeyDown, KeyUp, Cancel };
   Kind kind = Kind::Quit;
   double timeMs = 0;
   int line = 0;           // 1-based line in the script
-  int touchId = 0;        // down, move, up (tap uses finger 0)
+  int touchId = 0;        // down, move, up, cancel (tap uses finger 0)
   double x = 0, y = 0;    // content units
   double holdMs = 60;     // tap
   int width = 0, height = 0;  // resize, window coordinates

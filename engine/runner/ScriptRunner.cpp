@@ -99,6 +99,9 @@ void ScriptRunner::run(const ScriptCommand& c) {
     case K::Down: in.postTouch(TouchPhase::Began, c.touchId, c.x, c.y); break;
     case K::Move: in.postTouch(TouchPhase::Moved, c.touchId, c.x, c.y); break;
     case K::Up: in.postTouch(TouchPhase::Ended, c.touchId, c.x, c.y); break;
+    case K::Cancel: in.postTouch(TouchPhase::Cancelled, c.touchId, c.x, c.y); break;
+    case K::KeyDown: in.postKey(c.text, KeyPhase::Down); break;
+    case K::KeyUp: in.postKey(c.text, KeyPhase::Up); break;
     case K::Key:
       in.postKey(c.text, KeyPhase::Down);
       in.postKey(c.text, KeyPhase::Up);

@@ -1,5 +1,7 @@
 #include "engine/runner/StateDocument.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "engine/display/ContentArea.h"
@@ -22,6 +24,15 @@ const char* platformText(PlatformKind k) {
     case PlatformKind::Simulator: return "simulator";
   }
   return "desktop";
+}
+
+// The process's resident memory in KiB (Linux; 0 where /proc is not there): a soak compares
+// it across many runs.
+long long residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 }  // namespace
@@ -73,6 +84,7 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"app", engine.suspension().state()},
       {"window", engine.windowState() ? engine.windowState()->state() : json(nullptr)},
       {"controllers", engine.controllers() ? engine.controllers()->state() : json(nullptr)},
+      {"process", {{"residentKiB", residentKiB()}}},
   };
   if (game) engine.errors().run([&] { game->addState(doc); });
   return doc;

@@ -1,6 +1,7 @@
 #pragma once
 // The state document of the QA runner and the harness: `time`, `scene`, `screens`, `env`
-// (content geometry, platform facts), `log` (the last 200 lines), then whatever the game adds
+// (content geometry, platform facts), `log` (the last 200 lines), `process` (`residentKiB`,
+// the resident memory), then whatever the game adds
 // (`gameVars`, `settings`, `achievements`, `objectInPlay`, its runtime switches).
 
 #include <string>

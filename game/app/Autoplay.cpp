@@ -4,10 +4,8 @@
 #include <cmath>
 
 #include "engine/display/Group.h"
-#include "engine/input/TouchEvent.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Physics.h"
-#include "engine/runner/ScriptRunner.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
@@ -32,21 +30,6 @@ constexpr double kTapDrop = 120;          // the finger lands this far below the
 constexpr double kEdge = 8;               // touches stay this far inside the screen
 constexpr int kHoverHold = 5;
 
-// The buttons a player presses to get on with playing, by the overlay that shows them.
-struct ButtonFor {
-  const char* screen;
-  const char* frame;
-};
-constexpr ButtonFor kButtons[] = {
-    {"continue", "buttonNoUp"},       // the bot does not keep going
-    {"gameOver", "buttonRestartUp"},  // the next run from the game-over panel
-    {"gameOver", "buttonPlayUp"},
-    {"gameOver", "buttonBlankLargeUp"},  // the face button, when a character is waiting
-    {"homeMenu", "buttonPlayUp"},
-    {"adMulpable", "buttonNoUp"},          // the free-character offer is declined
-    {"characterSelect", "buttonCloseUp"},  // a revealed character is looked at, then closed
-};
-
 bool onScreen(qv::Vec2 p, double margin, const Env& env) {
   return p.x > -margin && p.x < env.W + margin && p.y > -margin && p.y < env.H + margin;
 }
@@ -62,7 +45,8 @@ const char* Autoplay::causeName(Cause c) {
   return "?";
 }
 
-Autoplay::Autoplay(App& app) : app_(app) {}
+Autoplay::Autoplay(App& app)
+    : app_(app), finger_(app.engine.input(), kFinger), screens_(app, finger_, app.engine.options().seed) {}
 
 Autoplay::~Autoplay() { stop(); }
 
@@ -75,7 +59,7 @@ void Autoplay::stop() {
   if (!listener_) return;
   app_.engine.frameListeners().remove(listener_);
   listener_ = 0;
-  releaseFinger();
+  finger_.up(app_.engine.clock().nowMs());
 }
 
 int Autoplay::deathsBy(Cause c) const {
@@ -94,22 +78,10 @@ nlohmann::json Autoplay::state() const {
   for (Cause c : {Cause::Knocked, Cause::Burnt, Cause::Shredded}) causes[causeName(c)] = deathsBy(c);
   nlohmann::json kinds = nlohmann::json::array();
   for (const auto& k : kindsMet_) kinds.push_back(k);
-  return {{"runs", runs_.size()}, {"runsEnded", ended}, {"sequencesReached", reached},
-          {"deaths", deaths_}, {"causes", causes}, {"kindsMet", kinds}, {"taps", taps_}};
-}
-
-// --- the finger ---
-
-void Autoplay::touch(int phase, double x, double y) {
-  app_.engine.input().postTouch(static_cast<qv::TouchPhase>(phase), kFinger, x, y);
-  fingerAt_ = {x, y};
-}
-
-void Autoplay::releaseFinger() {
-  if (!fingerDown_) return;
-  touch(static_cast<int>(qv::TouchPhase::Ended), fingerAt_.x, fingerAt_.y);
-  fingerDown_ = false;
-  buttonPress_ = false;
+  nlohmann::json out = {{"runs", runs_.size()}, {"runsEnded", ended}, {"sequencesReached", reached},
+                        {"deaths", deaths_}, {"causes", causes}, {"kindsMet", kinds}, {"taps", taps_}};
+  out.update(screens_.state());
+  return out;
 }
 
 // --- every frame ---
@@ -119,18 +91,20 @@ void Autoplay::frame(double nowMs) {
   Gameplay* scene = scenes.currentName() == "gameplay" ? dynamic_cast<Gameplay*>(scenes.find("gameplay")) : nullptr;
   const bool worldMoves = !app_.gameVars.physicsPause;
   if (worldMoves) ++worldFrame_;
-  if (buttonPress_ && nowMs >= fingerUpAtMs_) releaseFinger();
-  if (!scene) {
+  finger_.update(nowMs);
+  if (scene) {
+    followRun(*scene);
+    noteDeath(*scene);
+  } else {
     // Between creations: nothing of the last one is watched any more.
     tracks_.clear();
     wasAlive_ = false;
-    if (!buttonPress_) releaseFinger();
-    return;
   }
-  followRun(*scene);
-  noteDeath(*scene);
-  pressButtons(scene, nowMs);
-  play(*scene, nowMs);
+  // A finger held for a launch is lifted once there is no character to keep up: a death with
+  // the finger down must not leave it pressing on whatever comes next.
+  if (finger_.isDown() && !finger_.gesturing() && !(scene && scene->character())) finger_.up(nowMs);
+  const bool held = screens_.frame(scene, nowMs);
+  if (scene && !held) play(*scene, nowMs);
 }
 
 void Autoplay::followRun(Gameplay& scene) {
@@ -159,33 +133,6 @@ void Autoplay::noteDeath(Gameplay& scene) {
   ++deaths_;
   ++causes_[cause];
   if (!runs_.empty()) ++runs_.back().deaths;
-}
-
-bool Autoplay::tapFrameOnce(const std::string& frame, double nowMs) {
-  auto target = qv::ScriptRunner::findFrame(app_.engine, frame);
-  if (!target) return false;
-  // A player reads the panel before pressing.
-  if (waitingFor_ != frame) {
-    waitingFor_ = frame;
-    waitingSinceMs_ = nowMs;
-    return true;
-  }
-  if (nowMs - waitingSinceMs_ < kButtonDelayMs || fingerDown_) return true;
-  const qv::Rect b = target->contentBounds();
-  touch(static_cast<int>(qv::TouchPhase::Began), b.x + b.w / 2, b.y + b.h / 2);
-  fingerDown_ = true;
-  buttonPress_ = true;
-  fingerUpAtMs_ = nowMs + kButtonHoldMs;
-  waitingFor_.clear();
-  return true;
-}
-
-void Autoplay::pressButtons(Gameplay*, double nowMs) {
-  const std::vector<std::string> open = app_.openScreens();
-  for (const ButtonFor& b : kButtons) {
-    if (std::find(open.begin(), open.end(), b.screen) == open.end()) continue;
-    if (tapFrameOnce(b.frame, nowMs)) return;
-  }
 }
 
 // --- playing ---
@@ -266,7 +213,7 @@ BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
               gravityScaleAfter(w.tuning, std::max(1, launchesThisLife_ + 1));
   const double sinceTap = nowMs - lastTapMs_;
   const double guard = LaunchControl::kTapGuardMs + kTapGuardMarginMs;
-  w.canTap = !fingerDown_ && sinceTap >= guard;
+  w.canTap = !finger_.isDown() && sinceTap >= guard;
   w.framesUntilTap = w.canTap ? 0 : static_cast<int>(std::ceil((guard - sinceTap) / qv::kFrameMs));
   const double dt = Gameplay::kWorldStepSeconds;
 
@@ -359,16 +306,13 @@ void Autoplay::play(Gameplay& scene, double nowMs) {
     launchesThisLife_ = 0;
   }
   const bool worldMoves = !app_.gameVars.physicsPause;
-  if (fingerDown_ && !buttonPress_ && worldMoves && --holdLeft_ < 0) releaseFinger();
-  if (c->noBounce || !worldMoves || buttonPress_) return;
-  // An overlay that takes touches (the continue panel) is answered by its button.
-  const std::vector<std::string> open = app_.openScreens();
-  if (std::find(open.begin(), open.end(), "continue") != open.end()) return;
+  if (finger_.isDown() && worldMoves && --holdLeft_ < 0) finger_.up(nowMs);
+  if (c->noBounce || !worldMoves) return;
 
   BotAction action;
   if (!c->active) {
     // Floating in: the first tap once it has arrived.
-    if (nowMs - placedAtMs_ < kHoverTapMs || fingerDown_ || nowMs - lastTapMs_ < 300) return;
+    if (nowMs - placedAtMs_ < kHoverTapMs || finger_.isDown() || nowMs - lastTapMs_ < 300) return;
     action = {true, kHoverHold, 0};
   } else {
     const BotWorld w = look(scene, nowMs);
@@ -383,11 +327,10 @@ void Autoplay::play(Gameplay& scene, double nowMs) {
   const double off = action.vx / factor;
   const double x0 = std::clamp(at.x, kEdge - std::min(off, 0.0), env.W - kEdge - std::max(off, 0.0));
   const double y0 = std::clamp(at.y + kTapDrop, kEdge, env.H - kEdge);
-  touch(static_cast<int>(qv::TouchPhase::Began), x0, y0);
-  touch(static_cast<int>(qv::TouchPhase::Moved), x0 + off, y0);
-  fingerDown_ = true;
+  finger_.down({x0, y0}, nowMs);
+  finger_.move({x0 + off, y0}, nowMs);
   holdLeft_ = action.holdFrames;
-  if (action.holdFrames == 0) releaseFinger();  // a flick: down, across and up in one frame
+  if (action.holdFrames == 0) finger_.up(nowMs);  // a flick: down, across and up in one frame
   lastTapMs_ = nowMs;
   ++launchesThisLife_;
   ++taps_;

@@ -2,11 +2,12 @@
 // `autoplay`: a bot that plays the game as a steady player would. Every frame it looks at
 // what is on screen (the character with its speed, the awake hazards with the motion they
 // show, the laser lines, the stars and bubbles, the overlays) and answers through the
-// engine's touch queue exactly as a finger does: it presses Play on the home menu, keeps the
-// character up with taps and steers it with swipes (AutoplayPlanner judges the moves), says No
-// to the continue, and plays the next run when one ends. It never looks at the patterns still
-// to come. It counts what it sees: runs, the sequence each run reached, deaths by cause and
-// every kind of hazard met, for the runner's state and the pattern report.
+// engine's touch queue exactly as a finger does: it keeps the character up with taps and steers
+// it with swipes (AutoplayPlanner judges the moves), and between runs answers every screen from
+// the first launch's starter pick on (AutoplayScreens). It never looks at the patterns still
+// to come. It counts what it sees: runs, the sequence each run reached, deaths by cause, every
+// kind of hazard met and the screens passed through, for the runner's state and the pattern
+// report.
 //
 // Long-lived (the runner's game holds it next to the App it plays): it follows the game
 // scene across reloads by looking it up each frame. Touches it posts use their own finger id.
@@ -22,7 +23,9 @@
 
 #include "engine/core/FrameListeners.h"
 #include "engine/display/Geometry.h"
+#include "game/app/AutoplayFinger.h"
 #include "game/app/AutoplayPlanner.h"
+#include "game/app/AutoplayScreens.h"
 
 namespace qv {
 class DisplayObject;
@@ -38,8 +41,9 @@ class Shapes;
 class Autoplay {
  public:
   static constexpr int kFinger = 7;               // the touch id of the bot's finger
-  static constexpr double kButtonDelayMs = 800;   // a button is read before it is pressed
-  static constexpr double kButtonHoldMs = 80;
+  static constexpr double kButtonDelayMs = AutoplayScreens::kReadMs;  // a button is read first
+  static constexpr double kButtonHoldMs = AutoplayScreens::kPressHoldMs;
+  static constexpr double kWatchdogMs = AutoplayScreens::kWatchdogMs;
   static constexpr double kHoverTapMs = 2600;     // the first tap once the character has floated in
   static constexpr double kSightMargin = 140;     // content units beyond the screen still watched
 
@@ -70,7 +74,10 @@ class Autoplay {
   int deathsBy(Cause c) const;
   const std::set<std::string>& kindsMet() const { return kindsMet_; }
   int taps() const { return taps_; }
-  // The runner's view: runs, sequences reached, deaths by cause, hazard kinds met, taps.
+  // What it did between runs: the screens passed through and the answers given.
+  const AutoplayScreens& screens() const { return screens_; }
+  // The runner's view: runs, sequences reached, deaths by cause, hazard kinds met, taps, the
+  // screens passed through and the answers given.
   nlohmann::json state() const;
 
  private:
@@ -89,15 +96,11 @@ class Autoplay {
   void frame(double nowMs);
   void followRun(Gameplay& scene);
   void noteDeath(Gameplay& scene);
-  void pressButtons(Gameplay* scene, double nowMs);
-  bool tapFrameOnce(const std::string& frame, double nowMs);
   void play(Gameplay& scene, double nowMs);
   BotWorld look(Gameplay& scene, double nowMs);
   Track& track(const std::shared_ptr<qv::DisplayObject>& object, double nowMs);
   // The character's size for the judgement: half its outline's width and height, averaged.
   double characterRadius(const CharacterBody& c);
-  void touch(int phase, double x, double y);
-  void releaseFinger();
 
   App& app_;
   qv::FrameListeners::Id listener_ = 0;
@@ -105,16 +108,11 @@ class Autoplay {
   std::map<const void*, Track> tracks_;
   std::unique_ptr<Shapes> shapes_;          // the outlines, read at the first character
   std::map<std::string, double> radii_;     // by sprite
-  // The finger.
-  bool fingerDown_ = false;
-  int holdLeft_ = 0;
-  qv::Vec2 fingerAt_;
+  // The finger, and the screens between runs.
+  AutoplayFinger finger_;
+  AutoplayScreens screens_;
+  int holdLeft_ = 0;             // world frames a launch's finger stays down
   double lastTapMs_ = -1e9;
-  double fingerUpAtMs_ = 0;       // a button press lifts on the clock
-  bool buttonPress_ = false;
-  // What is on screen and since when (for a player's reading delay).
-  std::string waitingFor_;
-  double waitingSinceMs_ = 0;
   double placedAtMs_ = -1;
   const void* placedCharacter_ = nullptr;
   int launchesThisLife_ = 0;

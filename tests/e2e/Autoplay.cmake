@@ -1,29 +1,29 @@
-# The bot plays from a fresh documents folder with a starter picked: it presses Play, keeps the
-# character up through patterns, dies, declines what is offered and plays on; every death it
-# saw is a death the settings store counted.
+# The bot plays from a fresh documents folder with a starter picked: after a first look at the
+# character select it presses Play, keeps the character up through patterns, dies, answers what
+# is offered and plays on; every death it saw is a death the settings store counted.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/docs)
 file(WRITE ${WORK}/script.txt
   "at 0 setting hasPickedStarter true\n"
   "at 0 setting hadXmasSpecial true\n"
-  "at 20000 state ${WORK}/early.json\n"
+  "at 40000 state ${WORK}/early.json\n"
   "at 240000 state ${WORK}/late.json\n"
   "at 240100 quit\n")
-run_quorvel(0 --headless --size 640x960 --seed 1 --clock 2026-06-15T12:00 --autoplay
+run_quorvel(0 --headless --size 640x960 --seed 5 --clock 2026-06-15T12:00 --autoplay
             --data-dir ${WORK}/docs --script ${WORK}/script.txt)
 
 # Play was pressed and the character is being kept up.
 file(READ ${WORK}/early.json _early)
 string(JSON _run GET "${_early}" runState)
-expect_equal("run state at 20 s" ${_run} inPlay)
+expect_equal("run state at 40 s" ${_run} inPlay)
 string(JSON _taps GET "${_early}" autoplay taps)
 if(_taps LESS 10)
-  message(FATAL_ERROR "only ${_taps} taps in the first 20 s")
+  message(FATAL_ERROR "only ${_taps} taps in the first 40 s")
 endif()
 string(JSON _seq GET "${_early}" sequences currentSequence)
 if(_seq LESS 2)
-  message(FATAL_ERROR "sequence ${_seq} at 20 s: the patterns did not start")
+  message(FATAL_ERROR "sequence ${_seq} at 40 s: the patterns did not start")
 endif()
 
 file(READ ${WORK}/late.json _late)

@@ -4,6 +4,7 @@ top-level window of a given size, optionally resizes it, then clicks the middle 
 X test extension. Uses only the system's libX11 and libXtst through ctypes.
 
   XClient.py --find 360x640 [--resize 1000x700] [--wait-size 1000x700] --click-centre
+             [--clicks N] [--gap S]
   XClient.py --find 360x640 [--expect-class ID] [--expect-icon 128x128]
              --focus-cycle READY FOCUSED --away 2.0 [--f11-when FILE]
 
@@ -218,6 +219,8 @@ def main():
     p.add_argument("--away", type=float, default=2.0)
     p.add_argument("--f11-when", metavar="FILE",
                    help="after the focus cycle, press F11 in the window once FILE exists")
+    p.add_argument("--clicks", type=int, default=1, help="how many clicks in the middle")
+    p.add_argument("--gap", type=float, default=0.5, help="seconds between the clicks")
     p.add_argument("--timeout", type=float, default=20.0)
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait once the window is on screen (the game starts up)")
@@ -268,12 +271,15 @@ def main():
                                   ctypes.byref(child))
         xtst.XTestFakeMotionEvent(dpy, -1, rx.value, ry.value, 0)
         x11.XSync(dpy, 0)
-        time.sleep(0.1)
-        xtst.XTestFakeButtonEvent(dpy, 1, 1, 0)
-        x11.XSync(dpy, 0)
-        time.sleep(0.1)
-        xtst.XTestFakeButtonEvent(dpy, 1, 0, 0)
-        x11.XSync(dpy, 0)
+        for i in range(a.clicks):
+            if i:
+                time.sleep(a.gap)
+            time.sleep(0.1)
+            xtst.XTestFakeButtonEvent(dpy, 1, 1, 0)
+            x11.XSync(dpy, 0)
+            time.sleep(0.1)
+            xtst.XTestFakeButtonEvent(dpy, 1, 0, 0)
+            x11.XSync(dpy, 0)
     return 0
 
 

@@ -23,9 +23,12 @@ TEST(Script, ParsesEveryCommand) {
       "at 600 shot a.png\n"
       "at 700 state s.json\n"
       "at 800 quit\n"
-      "at 900 resize 1000 700\n");
+      "at 900 resize 1000 700\n"
+      "at 950 keydown back\n"
+      "at 960 keyup space\n"
+      "at 970 cancel 3 7.25 8\n");
   ASSERT_TRUE(r.ok()) << r.error;
-  ASSERT_EQ(r.commands.size(), 12u);
+  ASSERT_EQ(r.commands.size(), 15u);
   using K = ScriptCommand::Kind;
   EXPECT_EQ(r.commands[0].kind, K::Tap);
   EXPECT_EQ(r.commands[0].line, 3);
@@ -42,6 +45,13 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(r.commands[11].kind, K::Resize);
   EXPECT_EQ(r.commands[11].width, 1000);
   EXPECT_EQ(r.commands[11].height, 700);
+  EXPECT_EQ(r.commands[12].kind, K::KeyDown);
+  EXPECT_EQ(r.commands[12].text, "back");
+  EXPECT_EQ(r.commands[13].kind, K::KeyUp);
+  EXPECT_EQ(r.commands[13].text, "space");
+  EXPECT_EQ(r.commands[14].kind, K::Cancel);
+  EXPECT_EQ(r.commands[14].touchId, 3);
+  EXPECT_DOUBLE_EQ(r.commands[14].x, 7.25);
 }
 
 // The game clock counts whole milliseconds up to 2^53 ms; a later time is refused rather than
@@ -114,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"bad number with junk", "at 0 move 1 2px 3\n", "line 1: bad number \"2px\""},
         BadScript{"bad touch id", "at 0 down a 1 2\n", "line 1: bad touch id"},
         BadScript{"bad hold", "at 0 tap 1 2 -3\n", "line 1: bad hold time"},
-        BadScript{"unknown key", "at 0 key enter\n", "line 1: unknown key"}));
+        BadScript{"unknown key", "at 0 key enter\n", "line 1: unknown key"},
+        BadScript{"bad key half", "at 0 keydown a\"b\n", "line 1: bad key name"},
+        BadScript{"cancel without id", "at 0 cancel x 1 2\n", "line 1: bad touch id"}));
 
 TEST(Script, MissingFileIsAnError) {
   auto r = Script::load("/nonexistent/dir/script.txt");
@@ -131,7 +143,8 @@ TEST(Script, AFolderIsNotAScript) {
 TEST(CommandLine, ParsesEveryFlag) {
   auto r = CommandLine::parse({"--headless", "--size", "640x1280", "--seed=42", "--data-dir", "/tmp/d",
                                "--clock", "2026-12-24T18:30", "--lang", "de", "--platform",
-                               "android", "--script", "s.txt", "--autoplay"});
+                               "android", "--script", "s.txt", "--autoplay", "--frame-times",
+                               "f.csv", "--record=r.txt"});
   ASSERT_TRUE(r.ok()) << r.error;
   const auto& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -144,7 +157,13 @@ TEST(CommandLine, ParsesEveryFlag) {
   EXPECT_EQ(o.platform, PlatformKind::Android);
   EXPECT_EQ(o.scriptPath, "s.txt");
   EXPECT_TRUE(o.autoplay);
+  EXPECT_TRUE(o.sizeGiven);
+  EXPECT_EQ(o.frameTimesPath, "f.csv");
+  EXPECT_EQ(o.recordPath, "r.txt");
   auto d = CommandLine::parse(std::vector<std::string>{});
+  EXPECT_FALSE(d.options.sizeGiven);
+  EXPECT_TRUE(d.options.frameTimesPath.empty());
+  EXPECT_TRUE(d.options.recordPath.empty());
   EXPECT_FALSE(d.options.headless);
   EXPECT_FALSE(d.options.autoplay);
   EXPECT_EQ(d.options.pixelWidth, 540);
@@ -154,7 +173,8 @@ TEST(CommandLine, ParsesEveryFlag) {
 TEST(CommandLine, UsageErrors) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--fast"}, {"--size", "640"}, {"--size", "0x10"}, {"--size"}, {"--seed", "-1"},
-           {"--clock", "tomorrow"}, {"--platform", "amiga"}, {"--headless=yes"}, {"--autoplay=on"}, {"stray"}}) {
+           {"--clock", "tomorrow"}, {"--platform", "amiga"}, {"--headless=yes"}, {"--autoplay=on"}, {"stray"},
+           {"--frame-times"}, {"--record"}, {"--record="}}) {
     auto r = CommandLine::parse(args);
     EXPECT_FALSE(r.ok()) << args[0];
   }
