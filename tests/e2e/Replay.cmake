@@ -2,7 +2,7 @@
 # the X test extension at whatever game time they land, recorded with --record (and its frame
 # times written with --frame-times); the recording
 # played back headless on an empty folder reaches the same state: the same run state, score,
-# sequence, deaths and every stored key. Status 77 (skipped) without xvfb-run, python3 or
+# sequence, deaths and every stored key. Skipped (see skip_check) without xvfb-run, python3 or
 # libXtst.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 find_program(XVFB_RUN xvfb-run)
