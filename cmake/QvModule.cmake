@@ -18,6 +18,17 @@ function(qv_module name dir)
   endif()
 endfunction()
 
+# Flags for the tests' own code (not the engine and game they test), for example -O0: the test
+# sources are half of a clean build, and their code only drives what they test. The tests'
+# precompiled headers take the same flags, so that the compiler accepts them.
+set(QV_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for test sources only, e.g. -O0")
+function(qv_test_code_flags target)
+  if(QV_TEST_CODE_FLAGS AND TARGET ${target})
+    separate_arguments(_flags UNIX_COMMAND "${QV_TEST_CODE_FLAGS}")
+    target_compile_options(${target} PRIVATE ${_flags})
+  endif()
+endfunction()
+
 # qv_test(NAME DIR DEPS...): one GoogleTest binary from every test source in a tests folder.
 function(qv_test name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -25,6 +36,7 @@ function(qv_test name dir)
     return()
   endif()
   add_executable(${name} ${_srcs})
+  qv_test_code_flags(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The environment rides on `cmake -E env` as the binary's launcher: gtest_discover_tests
