@@ -547,8 +547,8 @@ TEST_P(Render, BigTurnedSpritesPastTheEdgesDrawOnlyInsideTheirOutline) {
 }
 
 // Pictures far larger than the window, turned and running past its edges: a render-to-image
-// container of 1020x1568 pixels, sprites from a 2048-pixel sheet (mirrored too) and a plain
-// gradient. Every pixel is compared with the colour the object should show there.
+// container of 1020x1568 pixels, sprites from a 2048-pixel sheet (mirrored too, and one
+// upright for comparison) and a plain gradient. Every pixel is compared with the colour the object should show there.
 //
 // The pictures are half-clear gradients (red across, green down, blue fixed) over white. A
 // pixel whose texel came from a far row or column, one left out, or one blended twice is off
@@ -557,7 +557,8 @@ TEST_P(Render, BigTurnedSpritesPastTheEdgesDrawOnlyInsideTheirOutline) {
 // pixels and texels, filtering differs), at most 0.75 of a level in these gradients; 8-bit
 // blending, and the container's picture holding its colours with their opacity multiplied in
 // and taken out again, round by up to 3 levels more. Pixels within 2.5 px of an outline are
-// not judged (the renderers round edges differently).
+// not judged (the renderers round edges differently). Both renderers stay within 3 levels
+// here; 8 leaves room for other drivers without letting any of those faults through.
 TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
   open(640, 960);  // 2 pixels a content unit
   constexpr int kSheetW = 2048, kSheetH = 1024, kAlpha = 160, kBlue = 96;
@@ -597,6 +598,14 @@ TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
     snap->setPosition(140, 300);
     snap->setRotation(17);
     cases.push_back({"render-to-image picture", snap,
+                     [&](double u, double v) { return Rgba{level(u), level(v), kBlue, kAlpha}; }});
+  }
+  {
+    // Upright and inside the window, SDL copies it as a rectangle rather than as triangles.
+    auto upright = newSprite(sheet, "whole");
+    upright->setPosition(160, 240);
+    upright->setScale(300.0 / kSheetW, 460.0 / kSheetH);
+    cases.push_back({"upright sprite", upright,
                      [&](double u, double v) { return Rgba{level(u), level(v), kBlue, kAlpha}; }});
   }
   {
