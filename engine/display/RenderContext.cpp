@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qv {
 
@@ -16,7 +17,11 @@ RenderContext::RenderContext(SDL_Renderer* renderer, std::shared_ptr<void> rende
                              FontCache& fonts, RenderStats& stats, double pixelScale, int targetW,
                              int targetH)
     : renderer_(renderer), token_(std::move(rendererToken)), fonts_(fonts), stats_(stats),
-      pixelScale_(pixelScale), targetW_(targetW), targetH_(targetH) {}
+      pixelScale_(pixelScale), targetW_(targetW), targetH_(targetH) {
+  SDL_RendererInfo info;
+  software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+              std::strcmp(info.name, "software") == 0;
+}
 
 bool RenderContext::onTarget(const Affine& m, const Rect& b) {
   const Rect px = m.applyToBox(b);
@@ -40,35 +45,6 @@ namespace {
 // this margin is sent as it is.
 constexpr float kClipMargin = 64.f;
 
-SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
-  auto mix = [t](float u, float v) { return u + (v - u) * t; };
-  auto mixByte = [t](Uint8 u, Uint8 v) {
-    return static_cast<Uint8>(std::lround(std::clamp(u + (v - u) * t, 0.f, 255.f)));
-  };
-  return {{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
-          {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g),
-           mixByte(a.color.b, b.color.b), mixByte(a.color.a, b.color.a)},
-          {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
-}
-
-// One pass of polygon clipping against the half plane where sign * (axis value - edge) <= 0.
-// Colours and texture coordinates are linear across a 2D triangle, so the pieces draw exactly
-// what the whole triangle would have drawn inside the target.
-void clipAgainst(std::vector<SDL_Vertex>& poly, std::vector<SDL_Vertex>& scratch, bool xAxis,
-                 float edge, float sign) {
-  scratch.clear();
-  const std::size_t n = poly.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const SDL_Vertex& a = poly[i];
-    const SDL_Vertex& b = poly[(i + 1) % n];
-    const float da = sign * ((xAxis ? a.position.x : a.position.y) - edge);
-    const float db = sign * ((xAxis ? b.position.x : b.position.y) - edge);
-    if (da <= 0) scratch.push_back(a);
-    if ((da <= 0) != (db <= 0)) scratch.push_back(lerp(a, b, da / (da - db)));
-  }
-  poly.swap(scratch);
-}
-
 }  // namespace
 
 void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* verts,
@@ -85,6 +61,9 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
     // normal on the software renderer; a shift of a thousandth of a pixel keeps them triangles.
     verts_[base].position.x += 0.001f;
   }
+  int texW = 0, texH = 0;
+  const bool checkRaster = software_ && texture &&
+                           SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) == 0;
   const float left = -kClipMargin, top = -kClipMargin;
   const float right = static_cast<float>(targetW_) + kClipMargin;
   const float bottom = static_cast<float>(targetH_) + kClipMargin;
@@ -92,6 +71,11 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
     return v.position.x >= left && v.position.x <= right && v.position.y >= top &&
            v.position.y <= bottom;
   };
+  // First what each triangle becomes after the clipping, and whether SDL's software
+  // rasteriser could draw all of it.
+  pieces_.clear();
+  clipped_.clear();
+  bool overflows = false;
   for (int i = 0; i + 2 < numIndices; i += 3) {
     const int ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
     if (ia < 0 || ib < 0 || ic < 0 || ia >= numVerts || ib >= numVerts || ic >= numVerts) continue;
@@ -99,24 +83,46 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
     const SDL_Vertex& b = verts_[base + ib];
     const SDL_Vertex& c = verts_[base + ic];
     if (inside(a) && inside(b) && inside(c)) {
-      indices_.push_back(base + ia);
-      indices_.push_back(base + ib);
-      indices_.push_back(base + ic);
+      pieces_.push_back({base + ia, base + ib, base + ic, -1, 0});
+      if (checkRaster && !overflows) overflows = softwareRasterOverflows(a, b, c, texW, texH);
       continue;
     }
     clipPoly_.assign({a, b, c});
-    clipAgainst(clipPoly_, clipScratch_, true, left, -1.f);
-    clipAgainst(clipPoly_, clipScratch_, true, right, 1.f);
-    clipAgainst(clipPoly_, clipScratch_, false, top, -1.f);
-    clipAgainst(clipPoly_, clipScratch_, false, bottom, 1.f);
+    cutter_.clipToBox(clipPoly_, left, top, right, bottom);
     if (clipPoly_.size() < 3) continue;  // wholly outside
-    const int first = static_cast<int>(verts_.size());
-    verts_.insert(verts_.end(), clipPoly_.begin(), clipPoly_.end());
-    for (int k = 1; k + 1 < static_cast<int>(clipPoly_.size()); ++k) {
-      indices_.push_back(first);
-      indices_.push_back(first + k);
-      indices_.push_back(first + k + 1);
+    const int first = static_cast<int>(clipped_.size());
+    clipped_.insert(clipped_.end(), clipPoly_.begin(), clipPoly_.end());
+    pieces_.push_back({-1, -1, -1, first, static_cast<int>(clipPoly_.size())});
+    for (std::size_t k = 1; checkRaster && !overflows && k + 1 < clipPoly_.size(); ++k)
+      overflows = softwareRasterOverflows(clipPoly_[0], clipPoly_[k], clipPoly_[k + 1], texW, texH);
+  }
+  if (!overflows) {
+    for (const Piece& p : pieces_) {
+      if (p.count == 0) {
+        indices_.insert(indices_.end(), {p.a, p.b, p.c});
+        continue;
+      }
+      const int first = static_cast<int>(verts_.size());
+      verts_.insert(verts_.end(), clipped_.begin() + p.first, clipped_.begin() + p.first + p.count);
+      for (int k = 1; k + 1 < p.count; ++k) indices_.insert(indices_.end(), {first, first + k, first + k + 1});
     }
+    return;
+  }
+  // Some triangle would overflow: every one of this call is cut into cells (all of them, so
+  // that the edges they share are cut alike). Each piece gets vertices of its own: SDL takes
+  // two triangles sharing two vertices that make an upright rectangle for a rectangle copy,
+  // which rounds its edges differently from its triangle neighbours.
+  const int cell = softwareRasterCell(texW, texH);
+  cut_.clear();
+  for (const Piece& p : pieces_) {
+    if (p.count == 0) clipPoly_.assign({verts_[p.a], verts_[p.b], verts_[p.c]});
+    else clipPoly_.assign(clipped_.begin() + p.first, clipped_.begin() + p.first + p.count);
+    cutter_.cutIntoCells(clipPoly_, cell, cut_);
+  }
+  verts_.resize(base);
+  for (const SDL_Vertex& v : cut_) {
+    indices_.push_back(static_cast<int>(verts_.size()));
+    verts_.push_back(v);
   }
 }
 

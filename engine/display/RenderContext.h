@@ -2,7 +2,9 @@
 // What a display object draws into: one render target of the SDL renderer, the pixel scale,
 // and a batch of triangles that is flushed whenever the texture or blend mode changes (sprites
 // of one sheet go out in one SDL_RenderGeometry call). Also does the culling: an object whose
-// box lies outside the target is skipped and counted.
+// box lies outside the target is skipped and counted, the clipping of geometry reaching far
+// past the target, and on SDL's software renderer the cutting of textured triangles too large
+// for its rasteriser (see TriangleCuts.h).
 
 #include <SDL.h>
 
@@ -11,6 +13,7 @@
 
 #include "engine/display/BlendMode.h"
 #include "engine/display/Geometry.h"
+#include "engine/display/TriangleCuts.h"
 
 namespace qv {
 
@@ -48,6 +51,8 @@ class RenderContext {
   double pixelScale() const { return pixelScale_; }
   int targetWidth() const { return targetW_; }
   int targetHeight() const { return targetH_; }
+  // Whether the renderer is SDL's software one.
+  bool softwareRaster() const { return software_; }
 
   // Whether the local box, mapped to pixels, touches the target. Counts a miss as culled.
   bool onTarget(const Affine& toPixels, const Rect& localBox);
@@ -82,7 +87,17 @@ class RenderContext {
   SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
-  std::vector<SDL_Vertex> clipPoly_, clipScratch_;  // reused by the edge clipping
+  bool software_ = false;
+  // Reused by addTriangles: what each triangle became after the clipping (either its own
+  // three vertices in verts_, or `count` vertices from `first` in clipped_), and the pieces
+  // of a cut.
+  struct Piece {
+    int a, b, c;
+    int first, count;
+  };
+  std::vector<Piece> pieces_;
+  std::vector<SDL_Vertex> clipped_, clipPoly_, cut_;
+  TriangleCutter cutter_;
 };
 
 // Drawing a picture whose colours already carry their opacity (what a render target holds).

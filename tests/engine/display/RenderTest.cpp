@@ -3,8 +3,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -606,6 +609,138 @@ TEST_P(Render, BigTurnedSpritesPastTheEdgesDrawOnlyInsideTheirOutline) {
     EXPECT_EQ(wrong, 0) << "sprite at " << c.x << "," << c.y << " scale " << c.xScale << "x"
                         << c.yScale << " turned " << c.rotation;
     EXPECT_GT(reds, 0);
+  }
+}
+
+// Pictures far larger than the window, turned and running past its edges: a render-to-image
+// container of 1020x1568 pixels, sprites from a 2048-pixel sheet (mirrored too, and one
+// upright for comparison) and a plain gradient. Every pixel is compared with the colour the object should show there.
+//
+// The pictures are half-clear gradients (red across, green down, blue fixed) over white. A
+// pixel whose texel came from a far row or column, one left out, or one blended twice is off
+// by tens of levels (twice blended: 37 in blue; left out: 80). Allowed: 8 levels a channel.
+// The texel a pixel shows may be 3 texels off on either renderer (corners are rounded to whole
+// pixels and texels, filtering differs), at most 0.75 of a level in these gradients; 8-bit
+// blending, and the container's picture holding its colours with their opacity multiplied in
+// and taken out again, round by up to 3 levels more. Pixels within 2.5 px of an outline are
+// not judged (the renderers round edges differently). Both renderers stay within 3 levels
+// here; 8 leaves room for other drivers without letting any of those faults through.
+TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
+  open(640, 960);  // 2 pixels a content unit
+  constexpr int kSheetW = 2048, kSheetH = 1024, kAlpha = 160, kBlue = 96;
+  {
+    SurfaceHandle img(SDL_CreateRGBSurfaceWithFormat(0, kSheetW, kSheetH, 32, SDL_PIXELFORMAT_ABGR8888));
+    ASSERT_TRUE(img);
+    for (int y = 0; y < kSheetH; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(img->pixels) + y * img->pitch);
+      for (int x = 0; x < kSheetW; ++x)
+        row[x] = SDL_MapRGBA(img->format, static_cast<Uint8>(x * 255 / (kSheetW - 1)),
+                             static_cast<Uint8>(y * 255 / (kSheetH - 1)), kBlue, kAlpha);
+    }
+    ASSERT_EQ(IMG_SavePNG(img.get(), scratch.file("big.png").c_str()), 0) << IMG_GetError();
+  }
+  SheetDescription d;
+  d.sheetContentWidth = kSheetW;
+  d.sheetContentHeight = kSheetH;
+  d.frames = {{0, 0, kSheetW, kSheetH}, {kSheetW / 2, 0, kSheetW / 2, kSheetH}};
+  d.frameIndex = {{"whole", 1}, {"right", 2}};
+  auto sheet = display->loadImageSheet("big.png", d);
+  ASSERT_TRUE(sheet);
+
+  // Each case: the object, and the straight colour it should show at (u, v) of its box.
+  struct Case {
+    std::string name;
+    std::shared_ptr<DisplayObject> object;
+    std::function<Rgba(double u, double v)> colour;
+  };
+  auto level = [](double t) { return static_cast<int>(std::lround(std::clamp(t, 0.0, 1.0) * 255)); };
+  std::vector<Case> cases;
+  {
+    // The container's picture is 1020x1568 pixels; the whole sheet is stretched over it.
+    auto snap = newSnapshot(510, 784);
+    auto inside = newSprite(sheet, "whole");
+    inside->setScale(510.0 / kSheetW, 784.0 / kSheetH);
+    snap->group().insert(inside);
+    snap->setPosition(140, 300);
+    snap->setRotation(17);
+    cases.push_back({"render-to-image picture", snap,
+                     [&](double u, double v) { return Rgba{level(u), level(v), kBlue, kAlpha}; }});
+  }
+  {
+    // Upright and inside the window, SDL copies it as a rectangle rather than as triangles.
+    auto upright = newSprite(sheet, "whole");
+    upright->setPosition(160, 240);
+    upright->setScale(300.0 / kSheetW, 460.0 / kSheetH);
+    cases.push_back({"upright sprite", upright,
+                     [&](double u, double v) { return Rgba{level(u), level(v), kBlue, kAlpha}; }});
+  }
+  {
+    auto sprite = newSprite(sheet, "right");  // texels 1024..2047 across
+    sprite->setPosition(200, 260);
+    sprite->setScale(0.5, 0.55);
+    sprite->setRotation(-23);
+    cases.push_back({"sprite", sprite, [&](double u, double v) {
+                       return Rgba{level(0.5 + u / 2), level(v), kBlue, kAlpha};
+                     }});
+  }
+  {
+    auto mirrored = newSprite(sheet, "right");
+    mirrored->setPosition(120, 380);
+    mirrored->setScale(-0.6, 0.45);
+    mirrored->setRotation(100);
+    cases.push_back({"mirrored sprite", mirrored, [&](double u, double v) {
+                       return Rgba{level(0.5 + u / 2), level(v), kBlue, kAlpha};
+                     }});
+  }
+  {
+    auto plain = newRect(600, 900);
+    plain->setGradient({1, 0, kBlue / 255.f, kAlpha / 255.f}, {0, 1, kBlue / 255.f, kAlpha / 255.f});
+    plain->setPosition(260, 200);
+    plain->setRotation(31);
+    cases.push_back({"plain gradient", plain, [&](double, double v) {
+                       return Rgba{level(1 - v), level(v), kBlue, kAlpha};
+                     }});
+  }
+
+  for (const Case& c : cases) {
+    display->stage().insert(c.object);
+    auto s = frame();
+    c.object->removeSelf();
+    ASSERT_TRUE(s);
+    const Affine toLocal = (display->area().contentToPixels() * c.object->contentTransform()).inverse();
+    const Rect box = c.object->localBounds();
+    auto boxPoint = [&](double x, double y) {
+      const Vec2 l = toLocal.apply({x, y});
+      return Vec2{(l.x - box.x) / box.w, (l.y - box.y) / box.h};
+    };
+    auto within = [](Vec2 p) { return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1; };
+    int wrong = 0, judgedInside = 0;
+    std::ostringstream first;
+    for (int y = 0; y < s->h; ++y) {
+      for (int x = 0; x < s->w; ++x) {
+        const double cx = x + 0.5, cy = y + 0.5;
+        int corners = 0;
+        for (double dx : {-2.5, 2.5})
+          for (double dy : {-2.5, 2.5}) corners += within(boxPoint(cx + dx, cy + dy));
+        if (corners != 0 && corners != 4) continue;  // near the outline
+        Rgba want{255, 255, 255, 255};
+        if (corners == 4) {
+          const Vec2 uv = boxPoint(cx, cy);
+          const Rgba src = c.colour(uv.x, uv.y);
+          auto over = [&](int v) { return (v * src.a + 255 * (255 - src.a) + 127) / 255; };
+          want = {over(src.r), over(src.g), over(src.b), 255};
+          ++judgedInside;
+        }
+        const Rgba got = pixelAt(s.get(), x, y);
+        if (!isColor(got, want.r, want.g, want.b, 8)) {
+          if (wrong < 5)
+            first << " (" << x << "," << y << ") " << describe(got) << " not " << describe(want);
+          ++wrong;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name << ":" << first.str();
+    EXPECT_GT(judgedInside, 640 * 960 / 4) << c.name;
   }
 }
 

@@ -103,15 +103,18 @@ class PlayFixture : public GameFixture {
     h().engine().physics().addBody(t, def);
     return t;
   }
-  // A contact of the character's body with a thing, as the physics would deliver it.
+  // A contact of the character's body with a thing, as the physics would deliver it: none
+  // once the character is gone (a lethal contact removes it), as its body is gone too.
   void touch(Thing& thing, qv::ContactPhase phase = qv::ContactPhase::Began) {
+    if (!game().character()) return;
     qv::ContactEvent e;
     e.phase = phase;
-    e.self = &body();
+    e.self = game().character();
     e.other = &thing;
     control().onBodyContact(e);
   }
   void skim(Thing& thing, qv::ContactPhase phase = qv::ContactPhase::Began) {
+    if (!game().character()) return;
     qv::ContactEvent e;
     e.phase = phase;
     e.self = body().skimmer.get();
