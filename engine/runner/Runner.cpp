@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/core/Interrupt.h"
 #include "engine/display/ContentArea.h"
 #include "engine/display/Display.h"
 #include "engine/input/SdlEventTranslator.h"
@@ -25,6 +26,16 @@ constexpr int kMaxCatchUpFrames = 5;  // after a stall the game slows down rathe
 
 // A QA run is over when its script has quit or failed.
 bool scriptEnded(const ScriptRunner* s) { return s && (s->quitRequested() || s->error()); }
+
+// SIGINT or SIGTERM ends the game like a quit: the loop stops, the game saves and closes.
+bool interrupted(Engine& engine) {
+  if (!Interrupt::requested()) return false;
+  if (!engine.quitRequested()) {
+    engine.log().write(std::string("Interrupted by ") + Interrupt::signalName() + ": saving and closing");
+    engine.requestQuit();
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -68,6 +79,10 @@ int Runner::run(const RunnerOptions& o, Game& game) {
       return 2;
     }
   }
+  // Our own handlers, not SDL's: SDL's only post a quit event, which a frame that runs long
+  // never gets to read.
+  Interrupt::install();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   EngineOptions eo;
   eo.pixelWidth = o.pixelWidth;
   eo.pixelHeight = o.pixelHeight;
@@ -94,7 +109,9 @@ int Runner::run(const RunnerOptions& o, Game& game) {
   engine.errors().run([&] { game.start(engine); });
   engine.appEvents().fire(AppEventType::Start);
   if (runner) runner->runDue(engine.clock().nowMs());  // the commands at time 0
-  int status = o.headless ? runHeadless(engine, runner.get()) : runWindowed(engine, runner.get());
+  int status = 0;
+  if (!interrupted(engine))  // a signal during start-up: straight to the clean close
+    status = o.headless ? runHeadless(engine, runner.get()) : runWindowed(engine, runner.get());
   engine.appEvents().fire(AppEventType::Quit);
   engine.errors().run([&] { game.stop(engine); });
   return status;
@@ -128,7 +145,7 @@ bool Runner::pumpEvents(Engine& engine, SdlEventTranslator* translator) {
 
 int Runner::runHeadless(Engine& engine, ScriptRunner* script) {
   if (!script) engine.log().write("Headless without a script: running until interrupted");
-  while (!engine.quitRequested() && !scriptEnded(script)) {
+  while (!interrupted(engine) && !engine.quitRequested() && !scriptEnded(script)) {
     // No input reaches a hidden window: an interrupt (Ctrl-C) and the size changes a
     // script's `resize` asks for.
     pumpEvents(engine, nullptr);
@@ -153,14 +170,15 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script) {
   const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
   Uint64 last = SDL_GetPerformanceCounter();
   double accumulator = 0.0;
-  while (!engine.quitRequested() && !scriptEnded(script)) {
+  while (!interrupted(engine) && !engine.quitRequested() && !scriptEnded(script)) {
     pumpEvents(engine, &translator);
     Uint64 now = SDL_GetPerformanceCounter();
     accumulator += static_cast<double>(now - last) / ticksPerMs;
     last = now;
     if (accumulator > kMaxCatchUpFrames * kFrameMs) accumulator = kMaxCatchUpFrames * kFrameMs;
     bool stepped = false;
-    while (accumulator >= kFrameMs && !engine.quitRequested() && !scriptEnded(script)) {
+    while (accumulator >= kFrameMs && !interrupted(engine) && !engine.quitRequested() &&
+           !scriptEnded(script)) {
       engine.frame();
       accumulator -= kFrameMs;
       stepped = true;

@@ -167,6 +167,7 @@ bool KeyValueStore::set(std::string_view keyView, MaybeStoreValue value) {
   if (value && value->isNumber() && !std::isfinite(value->number()))
     return refuse("refused a number that is not finite for " + key);
   lastError_.clear();
+  unsaved_ = true;
   if (value)
     contents_.values.insert_or_assign(key, *value);
   else
@@ -284,6 +285,7 @@ bool KeyValueStore::save() {
   }
   if (!AtomicFile::write(file_, text, error)) return failed(error);
   fileTrusted_ = true;
+  unsaved_ = false;
   lastError_.clear();
   if (!hadGoodFile && !std::filesystem::exists(backupPath(), ec)) {
     // The very first save is also the first good backup.

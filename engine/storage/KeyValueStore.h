@@ -69,6 +69,8 @@ class KeyValueStore {
   // when it could not, or when the file would be larger than kMaxFileBytes; the previous
   // save is then still on disk, and the values stay in memory.
   bool save();
+  // Values changed in memory since the last good save (or the open).
+  bool hasUnsavedChanges() const { return unsaved_; }
   // Why the last refused set() or failed save() failed; "" after one that succeeded.
   const std::string& lastError() const { return lastError_; }
   // Removes the store's files and empties it. True when no file is left.
@@ -113,6 +115,7 @@ class KeyValueStore {
   // Keys the game changed before integrity control was on: checked from when it comes on.
   std::set<std::string> changedUnchecked_;
   std::string lastError_;
+  bool unsaved_ = false;
 };
 
 }  // namespace qv

@@ -33,6 +33,12 @@ void QuorvelGame::start(qv::Engine& engine) {
 }
 
 void QuorvelGame::stop(qv::Engine& engine) {
+  // Whatever changed since the last save is kept: a quit, the window closing, or SIGINT or
+  // SIGTERM in the middle of a run.
+  if (app_ && app_->playerData.ready()) {
+    for (qv::KeyValueStore* store : {&app_->playerData.settings(), &app_->playerData.achievements()})
+      if (store->hasUnsavedChanges()) store->save();
+  }
   autoplay_.reset();
   engine.scenes().removeAll();
   app_.reset();
@@ -126,6 +132,12 @@ void QuorvelGame::addState(json& state) {
     state["achievements"] = storeJson(app.playerData.achievements());
   }
   state["settingsVersion"] = app.gameSettings.settingsVersion();
+  // The tuning sets seen this launch: the last one refused, with its reason, and where the
+  // values in force came from.
+  state["tuning"] = {
+      {"settingsVersion", app.gameSettings.settingsVersion()},
+      {"applied", app.gameSettings.lastApplied().empty() ? json("defaults") : json(app.gameSettings.lastApplied())},
+      {"rejected", app.gameSettings.lastRejection().empty() ? json(nullptr) : json(app.gameSettings.lastRejection())}};
   const Sounds& snd = app.sounds;
   state["sounds"] = {{"currentTrack", snd.currentTrack}, {"plays", snd.plays},
                      {"musicNumber", snd.musicNumber}, {"musicPlaying", snd.musicPlaying},
