@@ -134,6 +134,8 @@ void QuorvelGame::addState(json& state) {
   state["settingsVersion"] = app.gameSettings.settingsVersion();
   // The tuning sets seen this launch: the last one refused, with its reason, and where the
   // values in force came from.
+  state["notice"] = app.notice.state();
+  state["roster"] = app.objects.state();
   state["tuning"] = {
       {"settingsVersion", app.gameSettings.settingsVersion()},
       {"applied", app.gameSettings.lastApplied().empty() ? json("defaults") : json(app.gameSettings.lastApplied())},
