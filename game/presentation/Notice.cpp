@@ -12,7 +12,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kMargin = 10;      // content units from the screen's edges
+constexpr double kMargin = 8;       // content units from the top edge
+constexpr double kSideRoom = 58;    // the corner buttons of the menus stay clear
 constexpr double kPadding = 8;      // between the panel's edge and the text
 constexpr double kFontSize = 13;
 constexpr double kFrontEveryMs = 100;  // a scene entered meanwhile must not cover it
@@ -41,7 +42,7 @@ void Notice::show(const std::string& phrase, const std::string& detail) {
   app_.print("Notice: " + text_);
 
   const Env& env = app_.env;
-  const double width = env.W - 2 * kMargin;
+  const double width = env.W - 2 * kSideRoom;
   group_ = std::make_shared<qv::Group>();
   group_->name = "notice";
   qv::TextOptions t;
