@@ -185,12 +185,6 @@ bool Sequences::getSequence(bool force) {
     app_.print("no sequences to play");
     return false;
   }
-  if (patternsRunning_ >= SequenceBounds::kMaxPatternsAtOnce) {
-    // The chain is not dropped: the next pattern starts as soon as one of these ends.
-    app_.print("too many patterns at once: the next starts when one ends");
-    startWhenOneEnds_ = true;
-    return false;
-  }
   GameVars& vars = app_.gameVars;
   sequenceActive_ = true;
   currentSequence += 1;
@@ -348,7 +342,14 @@ void Sequences::play(const SequenceRecord& record, int difficulty, std::optional
                                    : length + 100 + app_.gameSettings.number("delayUntilNextSequence");
   const bool forced = record.endAt.has_value();
   after(next, [this, forced] {
-    if (app_.gameVars.gameActive) getSequence(forced);
+    if (!app_.gameVars.gameActive) return;
+    if (forced && patternsRunning_ >= SequenceBounds::kMaxPatternsAtOnce) {
+      // The chain is not dropped: its next pattern starts as soon as one of these ends.
+      if (!startWhenOneEnds_) app_.print("too many patterns at once: the next starts when one ends");
+      startWhenOneEnds_ = true;
+      return;
+    }
+    getSequence(forced);
   });
 }
 

@@ -102,8 +102,8 @@ class Sequences {
 
   int currentSequence = 0;  // patterns started in this run; the scene resets it
   // Patterns playing now (forced successors overlap their predecessors) and the hazards they
-  // hold. A start past SequenceBounds::kMaxPatternsAtOnce waits for the next pattern to end;
-  // hazards past kMaxHazardsAlive are not made.
+  // hold. A forced start of the chain past SequenceBounds::kMaxPatternsAtOnce waits for the
+  // next pattern to end; hazards past kMaxHazardsAlive are not made.
   int patternsRunning() const { return patternsRunning_; }
   int hazardsAlive() const { return hazardsAlive_; }
   bool sequenceActive() const { return sequenceActive_; }
