@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Interrupt.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Physics.h"
@@ -33,9 +34,9 @@ void QuorvelGame::start(qv::Engine& engine) {
 }
 
 void QuorvelGame::stop(qv::Engine& engine) {
-  // Whatever changed since the last save is kept: a quit, the window closing, or SIGINT or
-  // SIGTERM in the middle of a run.
-  if (app_ && app_->playerData.ready()) {
+  // SIGINT or SIGTERM in the middle of a run: whatever changed since the last save is kept.
+  // (Other quits leave the stores as the game last saved them, as a phone's app does.)
+  if (qv::Interrupt::requested() && app_ && app_->playerData.ready()) {
     for (qv::KeyValueStore* store : {&app_->playerData.settings(), &app_->playerData.achievements()})
       if (store->hasUnsavedChanges()) store->save();
   }
