@@ -38,7 +38,6 @@ endfunction()
 file(WRITE ${WORK}/first.txt
   "at 1000 state ${WORK}/s1.json\n"
   "at 9000 state ${WORK}/s2.json\n"
-  "at 9000 shot ${WORK}/starters.png\n"
   "at 9100 quit\n")
 
 share_with(${WORK}/broken series01.json "{\"categories\": [\"FRUIT\"], \"characters\": [{\"name\": 7}]}")
