@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Interrupt.h"
 #include "engine/display/Display.h"
 #include "engine/display/Group.h"
 #include "engine/net/Http.h"
@@ -93,14 +94,18 @@ void Engine::frame() { frame(kFrameMs); }
 void Engine::frame(double stepMs) {
   clock_.step(stepMs);
   const double now = clock_.nowMs();
-  deliverInput(now);
-  runTimers();
-  runTransitions(now);
-  runFrameListeners(now);
-  stepPhysics();
-  deliverContacts();
-  runServices(now);
-  advanceDisplay(now);
+  // After a SIGINT or SIGTERM the rest of the frame is skipped: the loop then closes the game.
+  const auto phase = [](auto&& run) {
+    if (!Interrupt::requested()) run();
+  };
+  phase([&] { deliverInput(now); });
+  phase([&] { runTimers(); });
+  phase([&] { runTransitions(now); });
+  phase([&] { runFrameListeners(now); });
+  phase([&] { stepPhysics(); });
+  phase([&] { deliverContacts(); });
+  phase([&] { runServices(now); });
+  phase([&] { advanceDisplay(now); });
 }
 
 void Engine::deliverInput(double now) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Interrupt.h"
 #include "engine/display/ContentArea.h"
 #include "engine/display/Display.h"
 #include "engine/input/ControllerInput.h"
@@ -45,6 +46,16 @@ const char* platformName(PlatformKind k) {
     case PlatformKind::Simulator: return "simulator";
   }
   return "desktop";
+}
+
+// SIGINT or SIGTERM ends the game like a quit: the loop stops, the game saves and closes.
+bool interrupted(Engine& engine) {
+  if (!Interrupt::requested()) return false;
+  if (!engine.quitRequested()) {
+    engine.log().write(std::string("Interrupted by ") + Interrupt::signalName() + ": saving and closing");
+    engine.requestQuit();
+  }
+  return true;
 }
 
 }  // namespace
@@ -132,6 +143,10 @@ int Runner::run(const RunnerOptions& given, Game& game) {
       return 2;
     }
   }
+  // Our own handlers, not SDL's: SDL's only post a quit event, which a frame that runs long
+  // never gets to read.
+  Interrupt::install();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   EngineOptions eo;
   eo.pixelWidth = o.pixelWidth;
   eo.pixelHeight = o.pixelHeight;
@@ -211,6 +226,11 @@ int Runner::run(const RunnerOptions& given, Game& game) {
     engine.input().setDeliveryObserver(nullptr);
     recorder->end(engine.clock().nowMs());
   }
+}
+
+  int status = 0;
+  if (!interrupted(engine))  // a signal during start-up: straight to the clean close
+    status = o.headless ? runHeadless(engine, runner.get()) : runWindowed(engine, runner.get());
   engine.appEvents().fire(AppEventType::Quit);
   engine.errors().run([&] { game.stop(engine); });
   return status;
@@ -276,7 +296,7 @@ void Runner::noteWindowSize(Engine& engine, Extras& extras) {
 
 int Runner::runHeadless(Engine& engine, ScriptRunner* script, Extras& extras) {
   if (!script) engine.log().write("Headless without a script: running until interrupted");
-  while (!engine.quitRequested() && !scriptEnded(script)) {
+  while (!interrupted(engine) && !engine.quitRequested() && !scriptEnded(script)) {
     // No input reaches a hidden window: an interrupt (Ctrl-C) and the size changes a
     // script's `resize` asks for.
     pumpEvents(engine, nullptr);
@@ -304,7 +324,7 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script, Extras& extras) {
   const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
   Uint64 last = SDL_GetPerformanceCounter();
   double accumulator = 0.0;
-  while (!engine.quitRequested() && !scriptEnded(script)) {
+  while (!interrupted(engine) && !engine.quitRequested() && !scriptEnded(script)) {
     pumpEvents(engine, &translator);
     noteWindowSize(engine, extras);
     if (engine.suspension().suspended()) {
@@ -322,7 +342,8 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script, Extras& extras) {
     if (accumulator > kMaxCatchUpFrames * kFrameMs) accumulator = kMaxCatchUpFrames * kFrameMs;
     bool stepped = false;
     double logic = 0;
-    while (accumulator >= kFrameMs && !engine.quitRequested() && !scriptEnded(script)) {
+    while (accumulator >= kFrameMs && !interrupted(engine) && !engine.quitRequested() &&
+           !scriptEnded(script)) {
       // A step not followed by a draw gets its own line; the last one's line comes with the draw.
       if (stepped && extras.frameTimes) extras.frameTimes->add(engine.clock().nowMs(), logic, 0, 0);
       logic = step(engine, extras);

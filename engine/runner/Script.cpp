@@ -1,10 +1,14 @@
 #include "engine/runner/Script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace qv {
@@ -131,6 +135,8 @@ ScriptParseResult Script::parse(std::string_view text) {
       result.error = "line " + std::to_string(n) + ": " + why;
       return result;
     };
+    if (line.size() > kMaxLineBytes)
+      return fail("longer than " + std::to_string(kMaxLineBytes) + " bytes; not a script");
     auto w = words(line);
     if (w.empty() || w[0][0] == '#') continue;
     if (w[0] != "at") return fail("expected \"at T COMMAND\", got \"" + w[0] + "\"");
@@ -160,23 +166,46 @@ ScriptParseResult Script::parse(std::string_view text) {
 
 ScriptParseResult Script::load(const std::string& path) {
   ScriptParseResult failed;
+  auto fail = [&](std::string why) {
+    failed.error = std::move(why);
+    return failed;
+  };
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    failed.error = "\"" + path + "\" is a folder, not a script";
-    return failed;
+  if (std::filesystem::is_directory(path, ec)) return fail("\"" + path + "\" is a folder, not a script");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot read script \"" + path + "\": " + std::strerror(errno));
+  std::string text;
+  char chunk[65536];
+  std::size_t lineStart = 0;
+  int line = 1;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const std::string why = std::strerror(errno);
+      ::close(fd);
+      return fail("cannot read script \"" + path + "\": " + why);
+    }
+    if (got == 0) break;
+    const std::size_t from = text.size();
+    text.append(chunk, static_cast<std::size_t>(got));
+    for (std::size_t i = from; i < text.size(); ++i) {
+      if (text[i] != '\n') continue;
+      lineStart = i + 1;
+      ++line;
+    }
+    if (text.size() - lineStart > kMaxLineBytes) {
+      ::close(fd);
+      return fail("line " + std::to_string(line) + ": longer than " + std::to_string(kMaxLineBytes) +
+                  " bytes; not a script");
+    }
+    if (text.size() > kMaxBytes) {
+      ::close(fd);
+      return fail("\"" + path + "\" is longer than " + std::to_string(kMaxBytes) + " bytes; not a script");
+    }
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    failed.error = "cannot read script \"" + path + "\"";
-    return failed;
-  }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    failed.error = "cannot read script \"" + path + "\"";
-    return failed;
-  }
-  return parse(buf.str());
+  ::close(fd);
+  return parse(text);
 }
 
 }  // namespace qv

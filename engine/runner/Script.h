@@ -46,8 +46,16 @@ class Script {
   // The largest window a script may ask for, per side.
   static constexpr int kMaxWindowSide = 16384;
 
+  // A QA script is a few kB; the longest line is a command with a file path. Past these a
+  // "script" is not one (--script /dev/zero would otherwise fill the memory).
+  static constexpr std::size_t kMaxBytes = 8u * 1024u * 1024u;
+  static constexpr std::size_t kMaxLineBytes = 4096;
+
+  // A line longer than kMaxLineBytes is an error naming it.
   static ScriptParseResult parse(std::string_view text);
-  // Reads and parses a file; a missing or unreadable file, or a folder, is an error too.
+  // Reads and parses a file; a missing or unreadable file, a folder, a file longer than
+  // kMaxBytes and a line longer than kMaxLineBytes are errors too (found while reading, so a
+  // device that never ends is refused at once).
   static ScriptParseResult load(const std::string& path);
   static const char* kindName(ScriptCommand::Kind kind);
 };

@@ -108,7 +108,24 @@ std::optional<StoreContents> KeyValueStore::readFile(const std::filesystem::path
                                                      std::string& error) const {
   auto text = AtomicFile::read(path, error, kMaxFileBytes);
   if (!text) return std::nullopt;
-  return StoreFile::parse(*text, error);
+  auto contents = StoreFile::parse(*text, error);
+  if (!contents) return contents;
+  // Keys no set() would accept (an older build took any length): they are not kept, so the
+  // store can hold what the game saves.
+  std::size_t dropped = 0;
+  for (auto it = contents->values.begin(); it != contents->values.end();) {
+    if (it->first.size() > kMaxKeyBytes) {
+      contents->checks.erase(it->first);
+      it = contents->values.erase(it);
+      ++dropped;
+    } else {
+      ++it;
+    }
+  }
+  if (dropped)
+    folder_.log().write("Store " + name_ + ": dropped " + std::to_string(dropped) + " key(s) longer than " +
+                        std::to_string(kMaxKeyBytes) + " bytes from " + path.filename().string());
+  return contents;
 }
 
 void KeyValueStore::load() {
@@ -163,10 +180,24 @@ bool KeyValueStore::refuse(std::string why) {
 
 bool KeyValueStore::set(std::string_view keyView, MaybeStoreValue value) {
   if (!isValidKey(keyView)) return refuse("refused a key that is not UTF-8 text");
+  if (keyView.size() > kMaxKeyBytes) {
+    refuse("refused a key of " + std::to_string(keyView.size()) + " bytes, more than the " +
+           std::to_string(kMaxKeyBytes) + " a key may have: \"" + std::string(keyView.substr(0, 32)) +
+           "...\" not saved");
+    if (saveObserver_) saveObserver_(false);
+    return false;
+  }
   std::string key(keyView);
+  if (value && contents_.values.size() >= kMaxKeys && !contents_.values.count(key)) {
+    refuse("holds " + std::to_string(contents_.values.size()) + " keys, the most it may: " + key +
+           " not saved");
+    if (saveObserver_) saveObserver_(false);
+    return false;
+  }
   if (value && value->isNumber() && !std::isfinite(value->number()))
     return refuse("refused a number that is not finite for " + key);
   lastError_.clear();
+  unsaved_ = true;
   if (value)
     contents_.values.insert_or_assign(key, *value);
   else
@@ -259,6 +290,12 @@ std::vector<std::string> KeyValueStore::verify() {
 }
 
 bool KeyValueStore::save() {
+  const bool saved = write();
+  if (saveObserver_) saveObserver_(saved);
+  return saved;
+}
+
+bool KeyValueStore::write() {
   std::string error;
   auto failed = [&](std::string why) {
     lastError_ = std::move(why);
@@ -284,6 +321,7 @@ bool KeyValueStore::save() {
   }
   if (!AtomicFile::write(file_, text, error)) return failed(error);
   fileTrusted_ = true;
+  unsaved_ = false;
   lastError_.clear();
   if (!hadGoodFile && !std::filesystem::exists(backupPath(), ec)) {
     // The very first save is also the first good backup.

@@ -12,6 +12,7 @@
 // again: a save over the size limit is refused and the previous save stays.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,6 +32,13 @@ class KeyValueStore {
  public:
   // A store file longer than this is taken as damaged (the game's stores are a few kB).
   static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+  // What accepted values may take, so that they can never fill the file: a key of at most
+  // 128 bytes, at most 2048 keys (the game's longest key is "c_" and a character name of at
+  // most 64 bytes, and it keeps about 250 keys). A value is a number or true, a few bytes.
+  // Even a full store of keys that need escaping in JSON (six bytes a byte, twice: value and
+  // check) stays under half of kMaxFileBytes, so the game's own saves always fit.
+  static constexpr std::size_t kMaxKeyBytes = 128;
+  static constexpr std::size_t kMaxKeys = 2048;
 
   // Store names: letters, digits, '_', '-' and '.', not starting with '.', at most 64 long.
   static bool isValidName(std::string_view name);
@@ -55,8 +63,10 @@ class KeyValueStore {
   // check value at the next launch.
   static bool isValidKey(std::string_view key);
 
-  // Nothing removes the key. A key that is not valid UTF-8 and a number that is not finite
-  // are refused (logged, lastError() says why, no change); false then.
+  // Nothing removes the key. A key that is not valid UTF-8 or longer than kMaxKeyBytes, a new
+  // key past kMaxKeys and a number that is not finite are refused (logged, lastError() says
+  // why, no change); false then. A key past the bounds is also told to the save observer as
+  // a value that could not be kept. A file read at open drops the keys past kMaxKeyBytes.
   bool set(std::string_view key, MaybeStoreValue value);
   // Sets only when the key holds nothing. True when it set.
   bool setIfNew(std::string_view key, StoreValue value);
@@ -69,6 +79,12 @@ class KeyValueStore {
   // when it could not, or when the file would be larger than kMaxFileBytes; the previous
   // save is then still on disk, and the values stay in memory.
   bool save();
+  // Told after every save() whether it wrote the file (the game tells the player when its
+  // progress could not be kept). Empty: nobody is told.
+  using SaveObserver = std::function<void(bool saved)>;
+  void setSaveObserver(SaveObserver observer) { saveObserver_ = std::move(observer); }
+  // Values changed in memory since the last good save (or the open).
+  bool hasUnsavedChanges() const { return unsaved_; }
   // Why the last refused set() or failed save() failed; "" after one that succeeded.
   const std::string& lastError() const { return lastError_; }
   // Removes the store's files and empties it. True when no file is left.
@@ -99,6 +115,7 @@ class KeyValueStore {
   // Copies a file that could not be read to its ".damaged" name (replacing an older copy).
   void keepDamaged(const std::filesystem::path& path) const;
   bool refuse(std::string why);
+  bool write();
   std::optional<StoreContents> readFile(const std::filesystem::path& path, std::string& error) const;
   void updateCheck(const std::string& key);
   bool checkMatches(const StoreContents& contents, const std::string& key) const;
@@ -113,6 +130,8 @@ class KeyValueStore {
   // Keys the game changed before integrity control was on: checked from when it comes on.
   std::set<std::string> changedUnchecked_;
   std::string lastError_;
+  bool unsaved_ = false;
+  SaveObserver saveObserver_;
 };
 
 }  // namespace qv

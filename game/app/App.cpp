@@ -35,6 +35,11 @@ App::App(qv::Engine& e, AppConfig c)
 // The engine may outlive the App (a test makes a fresh App on the same engine): nothing it
 // keeps may still point here.
 App::~App() {
+  // The members after the stores go first; a save they make is no longer told.
+  if (playerData.ready()) {
+    playerData.settings().setSaveObserver(nullptr);
+    playerData.achievements().setSaveObserver(nullptr);
+  }
   if (appEventsListener) engine.appEvents().remove(appEventsListener);
   if (immersiveTimer) engine.timers().cancel(immersiveTimer);
   if (keyListener) {  // installed with the error listener when the environment was built

@@ -23,6 +23,7 @@
 #include "game/hazards/Sequences.h"
 #include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Languages.h"
+#include "game/presentation/Notice.h"
 #include "game/presentation/Bzzt.h"
 #include "game/presentation/PositionalAudio.h"
 #include "game/presentation/Sounds.h"
@@ -79,6 +80,9 @@ struct App {
   qv::Http& http() { return engine.http(); }
   qv::PlatformServices& services() { return ownServices_ ? *ownServices_ : engine.services(); }
   Env env;
+  // The message over every scene (a save that failed, a pack refused). Declared before the
+  // stores so that it outlives every save they make.
+  Notice notice{*this};
   PlayerData playerData;
   SpriteManager spriteManager;
   GameVars gameVars;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Interrupt.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Physics.h"
@@ -34,6 +35,12 @@ void QuorvelGame::start(qv::Engine& engine) {
 }
 
 void QuorvelGame::stop(qv::Engine& engine) {
+  // SIGINT or SIGTERM in the middle of a run: whatever changed since the last save is kept.
+  // (Other quits leave the stores as the game last saved them, as a phone's app does.)
+  if (qv::Interrupt::requested() && app_ && app_->playerData.ready()) {
+    for (qv::KeyValueStore* store : {&app_->playerData.settings(), &app_->playerData.achievements()})
+      if (store->hasUnsavedChanges()) store->save();
+  }
   autoplay_.reset();
   engine.scenes().removeAll();
   app_.reset();
@@ -127,6 +134,14 @@ void QuorvelGame::addState(json& state) {
     state["achievements"] = storeJson(app.playerData.achievements());
   }
   state["settingsVersion"] = app.gameSettings.settingsVersion();
+  // The tuning sets seen this launch: the last one refused, with its reason, and where the
+  // values in force came from.
+  state["notice"] = app.notice.state();
+  state["roster"] = app.objects.state();
+  state["tuning"] = {
+      {"settingsVersion", app.gameSettings.settingsVersion()},
+      {"applied", app.gameSettings.lastApplied().empty() ? json("defaults") : json(app.gameSettings.lastApplied())},
+      {"rejected", app.gameSettings.lastRejection().empty() ? json(nullptr) : json(app.gameSettings.lastRejection())}};
   const Sounds& snd = app.sounds;
   state["sounds"] = {{"currentTrack", snd.currentTrack}, {"plays", snd.plays},
                      {"musicNumber", snd.musicNumber}, {"musicPlaying", snd.musicPlaying},

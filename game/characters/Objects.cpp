@@ -39,16 +39,31 @@ bool readColour(const json& colors, const char* field, qv::Color& out, std::stri
   return true;
 }
 
-bool parseRecord(const json& r, CharacterRecord& out, std::string& why) {
+// The longest name, sprite, voice, unlock key or category a pack may give, in bytes. Ours are
+// at most 17; a longer one is cut (logged): the name shows under the icon and becomes the
+// store key "c_" + name, and a text of millions of characters would stall text shaping.
+constexpr std::size_t kMaxTextBytes = 64;
+// Our packs hold 64, 64 and 12 characters.
+constexpr std::size_t kMaxCharactersPerPack = 500;
+
+// Reads a text field, cut to kMaxTextBytes; `cuts` collects the fields that were cut.
+std::string boundedText(const json& value, const std::string& field, std::vector<std::string>& cuts) {
+  std::string text = value.get<std::string>();
+  if (cutText(text, kMaxTextBytes))
+    cuts.push_back(field + " of " + std::to_string(value.get_ref<const std::string&>().size()) + " bytes");
+  return text;
+}
+
+bool parseRecord(const json& r, CharacterRecord& out, std::string& why, std::vector<std::string>& cuts) {
   if (!r.is_object()) { why = "is not a record"; return false; }
   for (const char* f : {"name", "sprite"}) {
-    if (!r.contains(f) || !r[f].is_string() || r[f].get<std::string>().empty()) {
+    if (!r.contains(f) || !r[f].is_string() || r[f].get_ref<const std::string&>().empty()) {
       why = std::string(f) + " is missing";
       return false;
     }
   }
-  out.name = r["name"];
-  out.sprite = r["sprite"];
+  out.name = boundedText(r["name"], "name", cuts);
+  out.sprite = boundedText(r["sprite"], "sprite", cuts);
   if (!r.contains("colors") || !r["colors"].is_object()) { why = "colors is missing"; return false; }
   if (!readColour(r["colors"], "blood1", out.blood1, why)) return false;
   if (!readColour(r["colors"], "blood2", out.blood2, why)) return false;
@@ -60,11 +75,11 @@ bool parseRecord(const json& r, CharacterRecord& out, std::string& why) {
   out.faceType = r["faceType"];
   if (auto v = r.find("voice"); v != r.end()) {
     if (!v->is_string()) { why = "voice is not a text"; return false; }
-    out.voice = *v;
+    out.voice = boundedText(*v, "voice", cuts);
   }
   if (auto u = r.find("unlock"); u != r.end()) {
     if (!u->is_string()) { why = "unlock is not a text"; return false; }
-    out.unlock = u->get<std::string>();
+    out.unlock = boundedText(*u, "unlock", cuts);
   }
   static const json empty = json::object();
   const json& f = r.contains("facePos") && r["facePos"].is_object() ? r["facePos"] : empty;
@@ -86,10 +101,11 @@ bool parseRecord(const json& r, CharacterRecord& out, std::string& why) {
 
 Objects::Objects(App& app) : app_(app) {}
 
-bool Objects::loadPack(std::size_t position, Pack& pack) {
+bool Objects::loadPack(std::size_t position, Pack& pack, std::string& reason) {
   const std::string path = app_.config.shareDir + "/data/" + pack.file + ".json";
   auto fail = [&](const std::string& why) {
-    app_.print("Broken character pack " + path + ": " + why);
+    reason = why;
+    app_.print("Broken character pack " + path + ": " + why + " (its characters are left out)");
     return false;
   };
   std::string error;
@@ -101,16 +117,26 @@ bool Objects::loadPack(std::size_t position, Pack& pack) {
     return fail("categories is missing");
   if (!doc.contains("characters") || !doc["characters"].is_array())
     return fail("characters is missing");
+  std::vector<std::string> cuts;
   for (const auto& c : doc["categories"]) {
     if (!c.is_string()) return fail("a category is not a text");
-    pack.categories.push_back(c);
+    pack.categories.push_back(boundedText(c, "a category", cuts));
   }
+  for (const auto& cut : cuts)
+    app_.print("Character pack " + path + ": " + cut + " cut to " + std::to_string(kMaxTextBytes));
   const json& chars = doc["characters"];
+  if (chars.size() > kMaxCharactersPerPack)
+    return fail(std::to_string(chars.size()) + " characters, more than the " +
+                std::to_string(kMaxCharactersPerPack) + " a pack may have");
   for (std::size_t i = 0; i < chars.size(); ++i) {
     CharacterRecord r;
     std::string why;
-    if (!parseRecord(chars[i], r, why))
+    cuts.clear();
+    if (!parseRecord(chars[i], r, why, cuts))
       return fail("characters[" + std::to_string(i) + "]." + why);
+    for (const auto& cut : cuts)
+      app_.print("Character pack " + path + ": characters[" + std::to_string(i) + "]." + cut +
+                 " cut to " + std::to_string(kMaxTextBytes));
     if (objectIndex_.count(r.name)) return fail("characters[" + std::to_string(i) + "].name \"" +
                                                 r.name + "\" is used twice");
     r.page = static_cast<int>(position) + 1;
@@ -123,7 +149,7 @@ bool Objects::loadPack(std::size_t position, Pack& pack) {
 
 bool Objects::load() {
   bool ok = loadData();
-  if (ok && !firstLaunchDone_) {
+  if (loaded_ && !firstLaunchDone_) {
     firstLaunchDone_ = true;
     firstLaunch();
   }
@@ -131,21 +157,34 @@ bool Objects::load() {
 }
 
 bool Objects::loadData() {
-  if (tried_) return loaded_;
+  if (tried_) return loaded_ && refusedPacks_.empty();
   tried_ = true;
   packs_ = {{"series01", "MULPABLES SERIES 1", 0, {}},
             {"series02", "MULPABLES SERIES 2", 0, {}},
             {"seriesChristmas", "MULPABLES XMAS SPECIAL", 0, {}}};
+  // A broken pack is left out whole and the others play on: one bad file must not leave the
+  // first launch with nobody to pick. Its page stays, empty.
   for (std::size_t i = 0; i < packs_.size(); ++i) {
-    if (!loadPack(i, packs_[i])) {
-      objectData_.clear();
-      objectIndex_.clear();
-      for (auto& p : packs_) { p.categories.clear(); p.count = 0; }
-      return false;
-    }
+    const std::size_t before = objectData_.size();
+    std::string why;
+    if (loadPack(i, packs_[i], why)) continue;
+    for (std::size_t k = before; k < objectData_.size(); ++k) objectIndex_.erase(objectData_[k].name);
+    objectData_.resize(before);
+    packs_[i].categories.clear();
+    packs_[i].count = 0;
+    refusedPacks_.push_back({packs_[i].file, why});
+    app_.notice.packRefused(packs_[i].title);
   }
-  loaded_ = true;
-  return true;
+  loaded_ = !objectData_.empty();
+  return loaded_ && refusedPacks_.empty();
+}
+
+nlohmann::json Objects::state() const {
+  json refused = json::array();
+  for (const auto& r : refusedPacks_) refused.push_back({{"pack", r.file}, {"reason", r.reason}});
+  json packs = json::array();
+  for (const auto& p : packs_) packs.push_back({{"pack", p.file}, {"count", p.count}});
+  return {{"characters", objectData_.size()}, {"packs", packs}, {"refusedPacks", refused}};
 }
 
 void Objects::firstLaunch() {

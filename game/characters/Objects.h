@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/characters/CharacterRecord.h"
 
 namespace quorvel {
@@ -27,11 +29,21 @@ class Objects {
   explicit Objects(App& app);
 
   // Loads the three packs (once) and runs the first-launch set-up. False (logged, naming file
-  // and field) when a pack is broken; the roster is then empty but usable.
+  // and field, and told to the player) when a pack is broken; that pack is left out and the
+  // game plays on with the characters of the others.
   bool load();
   // The packs alone, without the first-launch set-up.
   bool loadData();
+  // Some characters loaded.
   bool loaded() const { return loaded_; }
+
+  struct RefusedPack {
+    std::string file;    // "series01"
+    std::string reason;  // the first fault, naming the field
+  };
+  const std::vector<RefusedPack>& refusedPacks() const { return refusedPacks_; }
+  // For the runner's state dump: the characters loaded, each pack's count, the packs refused.
+  nlohmann::json state() const;
 
   const std::vector<Pack>& packs() const { return packs_; }
   const std::vector<CharacterRecord>& objectData() const { return objectData_; }
@@ -54,7 +66,7 @@ class Objects {
   std::vector<std::string> firstSeriesNames();
 
  private:
-  bool loadPack(std::size_t position, Pack& pack);
+  bool loadPack(std::size_t position, Pack& pack, std::string& reason);
   bool isUnlocked(const std::string& name);
   void firstLaunch();
 
@@ -63,6 +75,7 @@ class Objects {
   bool tried_ = false;
   bool firstLaunchDone_ = false;
   std::vector<Pack> packs_;
+  std::vector<RefusedPack> refusedPacks_;
   std::vector<CharacterRecord> objectData_;
   std::unordered_map<std::string, int> objectIndex_;
 };

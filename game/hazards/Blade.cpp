@@ -279,6 +279,7 @@ void Blade::fire(double angleDegrees) {
   auto background = scene_.layers().background;
   if (!background) return;
   std::shared_ptr<Blade> ammo = pool_.getBlade();
+  if (!ammo) return;  // the pool is full: the shot is lost
   BladeOptions ammoOptions = options;
   ammoOptions.arm = 0;
   ammoOptions.isRocket = isRocket;

@@ -1,6 +1,7 @@
 #include "game/hazards/BladePool.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/app/App.h"
 #include "game/hazards/Blade.h"
@@ -36,6 +37,10 @@ std::shared_ptr<Blade> BladePool::getBlade() {
       b->partner.reset();
       return b;
     }
+  }
+  if (static_cast<int>(blades_.size()) >= kMaxBlades) {
+    app_.print("the blade pool is full (" + std::to_string(kMaxBlades) + " blades): no blade lent");
+    return nullptr;
   }
   app_.print("created new blade");
   blades_.push_back(create());

@@ -16,6 +16,10 @@ class Gameplay;
 class BladePool {
  public:
   static constexpr int kInitialBlades = 10;
+  // The pool stops growing here. The authored patterns never hold more than about 20 blades
+  // at once (two overlapping patterns with their rockets, and the main pair); a downloaded
+  // pattern that asks for more gets no more, so it can never stall the physics step.
+  static constexpr int kMaxBlades = 128;
 
   // Neither is owned; both outlive the pool (the scene owns it).
   BladePool(App& app, Gameplay& scene);
@@ -28,7 +32,8 @@ class BladePool {
   // Destroys every pooled blade.
   void destroy();
   // The first inactive blade, or a new one appended (logged "created new blade"); its partner
-  // is cleared. The blade is not yet active: call init on it.
+  // is cleared. The blade is not yet active: call init on it. nullptr (logged) when every one
+  // of kMaxBlades is in use.
   std::shared_ptr<Blade> getBlade();
   // A new sleeping blade, not in the pool.
   std::shared_ptr<Blade> create();

@@ -18,6 +18,7 @@ void Blades::create() {
   const double inset = kInsetX + (env.Platform.iPad ? kTabletInset : 0);
   auto make = [&](const std::shared_ptr<qv::Group>& layer, double x, int dir, double armAngle) {
     std::shared_ptr<Blade> b = pool_.getBlade();
+    if (!b) b = pool_.create();  // the pool was just rebuilt; never full here
     if (layer) layer->insert(b);
     b->setPosition(x, env.H + kBelowH);
     BladeOptions o;

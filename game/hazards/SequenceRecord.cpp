@@ -1,5 +1,6 @@
 #include "game/hazards/SequenceRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -124,6 +125,16 @@ class Reader {
   std::string& error_;
 };
 
+// A list longer than `most` is refused before any of it is read: a record of 15,000 blades
+// costs no more to refuse than one of 41.
+bool withinBound(Reader& rd, const json& list, std::size_t most, const std::string& at,
+                 const char* what, const char* whose) {
+  if (list.size() <= most) return true;
+  rd.fail(at, std::to_string(list.size()) + " " + what + ", more than the " + std::to_string(most) +
+                  " " + whose);
+  return false;
+}
+
 HazardStart readStart(Reader& rd, const json& s, HazardKind kind, const std::string& at) {
   HazardStart st;
   st.x = rd.number(s, "x", at, true).value_or(0);
@@ -163,7 +174,9 @@ std::optional<SequenceWarning> readWarning(Reader& rd, const json& h, const std:
   warning.y = rd.number(*w, "y", wat, true).value_or(0);
   warning.delay = rd.number(*w, "delay", wat, false, 0, kMaxTimeMs);
   warning.isAnvil = rd.flag(*w, "isAnvil", wat);
-  if (const json* arrows = rd.list(*w, "arrows", wat, false)) {
+  if (const json* arrows = rd.list(*w, "arrows", wat, false);
+      arrows && withinBound(rd, *arrows, SequenceBounds::kMaxArrowsPerWarning, wat + ".arrows",
+                            "arrows", "a warning may have")) {
     for (std::size_t i = 0; i < arrows->size() && !rd.failed(); ++i) {
       if (auto a = rd.numberAt((*arrows)[i], wat + ".arrows[" + std::to_string(i + 1) + "]"))
         warning.arrows.push_back(*a);
@@ -199,7 +212,9 @@ HazardEntry readHazard(Reader& rd, const json& h, const std::string& at) {
                        : HazardKind::Blade;
   if (const json* s = rd.object(h, "start", at, true)) entry.start = readStart(rd, *s, entry.kind, at + ".start");
   entry.warning = readWarning(rd, h, at);
-  if (const json* steps = rd.list(h, "positions", at, true)) {
+  if (const json* steps = rd.list(h, "positions", at, true);
+      steps && withinBound(rd, *steps, SequenceBounds::kMaxStepsPerHazard, at + ".positions",
+                           "steps", "a hazard may have")) {
     for (std::size_t i = 0; i < steps->size() && !rd.failed(); ++i) {
       std::string sat = at + ".positions[" + std::to_string(i + 1) + "]";
       if (!(*steps)[i].is_object()) rd.fail(sat, "is not a record");
@@ -223,6 +238,41 @@ PickupEntry readPickup(Reader& rd, const json& p, const std::string& at) {
   return pickup;
 }
 
+// A record with endAt starts its successor while it still plays: how many of its plays can run
+// at once, and what they hold together, is bounded too. Times as authored: a play is never
+// longer than that (the speed-up only shortens it).
+void checkOverlap(Reader& rd, const SequenceRecord& record, const std::string& at) {
+  double length = 0;
+  std::size_t poolBlades = 0;
+  for (const HazardEntry& h : record.blades) {
+    double span = 0;
+    for (const SequenceStep& s : h.positions) {
+      span += s.time;
+      if (s.fire) ++poolBlades;  // each rocket is a blade of the pool
+    }
+    length = std::max(length, span);
+    if (h.kind == HazardKind::Blade) ++poolBlades;
+  }
+  for (const PickupEntry& p : record.pickups) length = std::max(length, p.delay.value_or(1) + p.life);
+  const double plays = record.endAt ? std::ceil((length + 100) / *record.endAt) : 1;
+  if (plays > SequenceBounds::kMaxPatternsAtOnce) {
+    rd.fail(at + ".endAt", "starts the next pattern every " + std::to_string(std::lround(*record.endAt)) +
+                               " ms of a " + std::to_string(std::lround(length + 100)) + " ms pattern: " +
+                               std::to_string(std::lround(plays)) + " patterns at once, more than the " +
+                               std::to_string(SequenceBounds::kMaxPatternsAtOnce) + " that may run together");
+    return;
+  }
+  const auto copies = static_cast<std::size_t>(plays);
+  if (record.blades.size() * copies > SequenceBounds::kMaxHazardsAlive)
+    rd.fail(at + ": blades", std::to_string(record.blades.size() * copies) +
+                                 " hazards alive at once, more than the " +
+                                 std::to_string(SequenceBounds::kMaxHazardsAlive) + " that may be");
+  else if (poolBlades * copies > SequenceBounds::kMaxPoolBlades)
+    rd.fail(at + ": blades", std::to_string(poolBlades * copies) +
+                                 " blades of the pool at once, more than the " +
+                                 std::to_string(SequenceBounds::kMaxPoolBlades) + " it lends");
+}
+
 SequenceRecord readRecord(Reader& rd, const json& r, int number) {
   SequenceRecord record;
   record.number = number;
@@ -231,12 +281,24 @@ SequenceRecord readRecord(Reader& rd, const json& r, int number) {
     rd.fail(at, "is not a record");
     return record;
   }
-  if (auto n = r.find("name"); n != r.end() && n->is_string()) record.name = n->get<std::string>();
+  if (auto n = r.find("name"); n != r.end() && n->is_string()) {
+    record.name = n->get<std::string>();
+    // Only a label for the log and the state dump: a long one is cut, not refused.
+    if (record.name.size() > SequenceBounds::kMaxNameLength) {
+      std::size_t cut = SequenceBounds::kMaxNameLength;
+      while (cut > 0 && (static_cast<unsigned char>(record.name[cut]) & 0xC0) == 0x80) --cut;
+      record.name.resize(cut);
+    }
+  }
   record.difficulty = rd.whole(r, "difficulty", at, true, 1, 7).value_or(1);
-  if (const json* blades = rd.list(r, "blades", at, false))
+  if (const json* blades = rd.list(r, "blades", at, false);
+      blades && withinBound(rd, *blades, SequenceBounds::kMaxHazardsPerRecord, at + ": blades",
+                            "hazards", "a pattern may have"))
     for (std::size_t i = 0; i < blades->size() && !rd.failed(); ++i)
       record.blades.push_back(readHazard(rd, (*blades)[i], at + ": blades[" + std::to_string(i + 1) + "]"));
-  if (const json* pickups = rd.list(r, "pickups", at, false))
+  if (const json* pickups = rd.list(r, "pickups", at, false);
+      pickups && withinBound(rd, *pickups, SequenceBounds::kMaxPickupsPerRecord, at + ": pickups",
+                             "stars", "a pattern may have"))
     for (std::size_t i = 0; i < pickups->size() && !rd.failed(); ++i)
       record.pickups.push_back(readPickup(rd, (*pickups)[i], at + ": pickups[" + std::to_string(i + 1) + "]"));
   if (const json* range = rd.list(r, "randomiseY", at, false)) {
@@ -250,6 +312,7 @@ SequenceRecord readRecord(Reader& rd, const json& r, int number) {
   }
   record.endAt = rd.number(r, "endAt", at, false, 1, kMaxTimeMs);
   record.toTest = rd.flag(r, "toTest", at);
+  if (!rd.failed()) checkOverlap(rd, record, at);
   return record;
 }
 
@@ -262,6 +325,11 @@ SequenceLoad loadSequenceRecords(const json& list, const ExprGeometry& geometry)
     return load;
   }
   Reader rd(geometry, load.error);
+  if (list.size() > SequenceBounds::kMaxRecords) {
+    load.error = "the sequence data has " + std::to_string(list.size()) + " records, more than the " +
+                 std::to_string(SequenceBounds::kMaxRecords) + " it may have";
+    return load;
+  }
   for (std::size_t i = 0; i < list.size() && !rd.failed(); ++i)
     load.records.push_back(readRecord(rd, list[i], static_cast<int>(i + 1)));
   if (!load.ok()) load.records.clear();

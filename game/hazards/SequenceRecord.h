@@ -4,6 +4,7 @@
 // device's geometry. Positions in content units (y down), angles in degrees (0 right, 90 down),
 // times in ms as authored (the scheduler speeds them up per play).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,6 +75,29 @@ struct SequenceRecord {
   bool toTest = false;
 };
 
+// What one record may ask for. The authored list never comes near these (its largest record has
+// 5 hazards, 5 stars, 7 steps to a hazard, 1 arrow to a warning, 8 blades of the pool counting
+// the rockets it fires, and its shortest endAt lets at most 3 patterns run at once); a record
+// past them is not level design but a file that would stall the physics step for minutes.
+// Each bound leaves the designers several times the room they use.
+struct SequenceBounds {
+  static constexpr std::size_t kMaxRecords = 1000;          // the list holds 61
+  static constexpr std::size_t kMaxHazardsPerRecord = 40;   // authored: 5
+  static constexpr std::size_t kMaxPickupsPerRecord = 40;   // authored: 5
+  static constexpr std::size_t kMaxStepsPerHazard = 64;     // authored: 7
+  static constexpr std::size_t kMaxArrowsPerWarning = 16;   // authored: 1
+  // Patterns of one record running at once: a record with endAt starts its successor while it
+  // still plays, so ceil((length + 100) / endAt) copies of it can overlap. Authored: 3.
+  static constexpr int kMaxPatternsAtOnce = 8;
+  // Hazards alive at once from one record's overlapping plays. Authored: 10.
+  static constexpr std::size_t kMaxHazardsAlive = 80;
+  // Blades taken from the pool at once (blades and launchers, and one more for every rocket
+  // fired) by one record's overlapping plays. Authored: 16. The pool itself stops growing at
+  // BladePool::kMaxBlades.
+  static constexpr std::size_t kMaxPoolBlades = 96;
+  static constexpr std::size_t kMaxNameLength = 200;  // the designer's label; authored: 21
+};
+
 struct SequenceLoad {
   std::vector<SequenceRecord> records;
   std::string error;  // empty when every record loaded; otherwise the first fault, by place
@@ -82,7 +106,8 @@ struct SequenceLoad {
 
 // Reads a list of JSON records, evaluating every number-or-expression field with the
 // geometry. All or nothing: the first faulty record or field makes the whole list refused,
-// named by place ("record 12: blades[2].positions[3].x: unknown name 'Z' at 1").
+// named by place ("record 12: blades[2].positions[3].x: unknown name 'Z' at 1"); so does a
+// record past SequenceBounds ("record 3: blades: 15000 hazards, more than the 40 ...").
 SequenceLoad loadSequenceRecords(const nlohmann::json& list, const ExprGeometry& geometry);
 
 }  // namespace quorvel

@@ -42,6 +42,7 @@ void Sequences::attach(Gameplay& scene) {
     BladePool* pool = s->bladePool();
     if (!pool) return SequenceHazard{};
     std::shared_ptr<Blade> blade = pool->getBlade();
+    if (!blade) return SequenceHazard{};
     BladeOptions o;
     o.dir = e.start.dir;
     o.scale = e.start.scale;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/Interrupt.h"
 #include "engine/core/Transitions.h"
 #include "engine/display/Group.h"
 #include "engine/runner/Engine.h"
@@ -73,13 +74,19 @@ void Sequences::loadRecords(const nlohmann::json& list) {
   ExprGeometry geometry{env.W, env.H, env.C.x, env.C.y};
   SequenceLoad load = loadSequenceRecords(list, geometry);
   if (!load.ok() || load.records.empty()) {
-    app_.print("sequenceData refused (" + (load.ok() ? std::string("no records") : load.error) +
-               "): playing the built-in sequences");
+    refused_ = load.ok() ? std::string("no records") : load.error;
+    if (built_ && !records_.empty()) {
+      app_.print("sequenceData refused (" + refused_ + "): the sequences in force stay");
+      return;
+    }
+    app_.print("sequenceData refused (" + refused_ + "): playing the built-in sequences");
     load = loadSequenceRecords(app_.builtInSequences(), geometry);
     if (!load.ok()) {
       app_.print("data/sequences.json: " + load.error);
       load.records.clear();
     }
+  } else {
+    refused_.clear();
   }
   records_ = std::move(load.records);
   buckets_.clear();
@@ -119,6 +126,8 @@ void Sequences::detach() {
   creators_.clear();  // they reach into the creation that is going
   pickupCreator_ = nullptr;
   sequenceActive_ = false;
+  patternsRunning_ = hazardsAlive_ = 0;
+  startWhenOneEnds_ = false;
 }
 
 void Sequences::setCreator(HazardKind kind, HazardCreator creator) {
@@ -272,8 +281,18 @@ void Sequences::play(const SequenceRecord& record, int difficulty, std::optional
   // Hazards in list order, each followed by its warning.
   std::vector<SequenceHazard> hazards;
   auto layer = foreground_.lock();
+  int made = 0;
+  bool crowded = false;
   for (const HazardEntry& entry : play.blades) {
     SequenceHazard hazard;
+    if (qv::Interrupt::requested()) break;  // the game is closing: make nothing more
+    if (hazardsAlive_ + made >= static_cast<int>(SequenceBounds::kMaxHazardsAlive)) {
+      if (!crowded) app_.print("too many hazards at once: the rest of this pattern is left out");
+      crowded = true;
+      hazards.push_back(hazard);
+      continue;
+    }
+    ++made;
     auto maker = creators_.find(entry.kind);
     if (!layer || layer->isRemoved()) app_.print("no layer for the sequence's hazards");
     else if (maker == creators_.end()) app_.print(std::string("no maker for a ") + hazardKindName(entry.kind));
@@ -304,10 +323,18 @@ void Sequences::play(const SequenceRecord& record, int difficulty, std::optional
 
   // The end: the pattern's hazards go to sleep where they stand (their last step has carried
   // them off screen) and the scheduler is free again.
-  after(length + 100, [this, hazards] {
+  ++patternsRunning_;
+  hazardsAlive_ += made;
+  after(length + 100, [this, hazards, made] {
     for (const SequenceHazard& h : hazards)
       if (h.exists() && h.sleep) h.sleep();
     sequenceActive_ = false;
+    patternsRunning_ = std::max(0, patternsRunning_ - 1);
+    hazardsAlive_ = std::max(0, hazardsAlive_ - made);
+    if (startWhenOneEnds_) {
+      startWhenOneEnds_ = false;
+      if (app_.gameVars.gameActive) getSequence(true);
+    }
   });
 
   // The next pattern: at endAt while this one still plays, otherwise just after its end.
@@ -315,7 +342,14 @@ void Sequences::play(const SequenceRecord& record, int difficulty, std::optional
                                    : length + 100 + app_.gameSettings.number("delayUntilNextSequence");
   const bool forced = record.endAt.has_value();
   after(next, [this, forced] {
-    if (app_.gameVars.gameActive) getSequence(forced);
+    if (!app_.gameVars.gameActive) return;
+    if (forced && patternsRunning_ >= SequenceBounds::kMaxPatternsAtOnce) {
+      // The chain is not dropped: its next pattern starts as soon as one of these ends.
+      if (!startWhenOneEnds_) app_.print("too many patterns at once: the next starts when one ends");
+      startWhenOneEnds_ = true;
+      return;
+    }
+    getSequence(forced);
   });
 }
 
@@ -388,6 +422,9 @@ nlohmann::json Sequences::state() const {
   s["mirrored"] = playing_.mirrored;
   s["yOverride"] = playing_.yOverride ? nlohmann::json(*playing_.yOverride) : nlohmann::json(nullptr);
   s["records"] = records_.size();
+  s["patternsRunning"] = patternsRunning_;
+  s["hazardsAlive"] = hazardsAlive_;
+  s["refused"] = refused_.empty() ? nlohmann::json(nullptr) : nlohmann::json(refused_);
   if (const SequenceRecord* t = testRecord()) s["testRecord"] = t->number;
   return s;
 }

@@ -70,8 +70,12 @@ class Sequences {
   // Builds the buckets from the tuning table's sequenceData, once: later calls do nothing.
   // A list that does not load is logged and the built-in list is used instead.
   void init();
-  // Builds the buckets from this list now (replacing any), falling back like init.
+  // Builds the buckets from this list now. A list that does not load (a faulty field, or a
+  // record past SequenceBounds) is refused with its reason, logged and kept for the state
+  // dump; the last good list stays in force (the built-in list when none loaded yet).
   void loadRecords(const nlohmann::json& list);
+  // Why the last list was refused; empty when it loaded.
+  const std::string& refusedReason() const { return refused_; }
 
   // The creation of the game scene lends its foreground layer (warnings and hazards go there);
   // detach (its teardown) cancels every pending step of the patterns started meanwhile and
@@ -97,6 +101,11 @@ class Sequences {
   void stepBack();
 
   int currentSequence = 0;  // patterns started in this run; the scene resets it
+  // Patterns playing now (forced successors overlap their predecessors) and the hazards they
+  // hold. A forced start of the chain past SequenceBounds::kMaxPatternsAtOnce waits for the
+  // next pattern to end; hazards past kMaxHazardsAlive are not made.
+  int patternsRunning() const { return patternsRunning_; }
+  int hazardsAlive() const { return hazardsAlive_; }
   bool sequenceActive() const { return sequenceActive_; }
   double timeMultiplier() const { return timeMultiplier_; }
 
@@ -152,6 +161,10 @@ class Sequences {
   int testRecord_ = -1;  // index into records_ chosen by setTestRecord, -1 for none
   int dataTest_ = -1;    // the first record with toTest, -1 for none
   bool sequenceActive_ = false;
+  int patternsRunning_ = 0;
+  int hazardsAlive_ = 0;
+  bool startWhenOneEnds_ = false;  // a start was held back: too many patterns at once
+  std::string refused_;
   double timeMultiplier_ = 1;
   Playing playing_;
   std::weak_ptr<qv::Group> foreground_;

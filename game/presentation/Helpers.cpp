@@ -88,3 +88,16 @@ std::optional<qv::Color> hex2rgb(const std::string& text) {
 }
 
 }  // namespace quorvel
+
+namespace quorvel {
+
+bool cutText(std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return false;
+  std::size_t cut = maxBytes;
+  // Back over continuation bytes (10xxxxxx) to the start of the character that would be split.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  return true;
+}
+
+}  // namespace quorvel

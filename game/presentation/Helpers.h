@@ -35,6 +35,11 @@ std::optional<qv::Color> hex2rgb(const std::string& text);
 // Rounds up to three decimals the way the colour tables do (0.9058.. -> 0.906).
 double roundUpThousandths(double v);
 
+// Cuts a text read from a file to at most maxBytes, at a character boundary of its UTF-8.
+// True when it was cut. Texts from files are bounded at load: a name of millions of
+// characters would otherwise hold up text shaping for minutes.
+bool cutText(std::string& text, std::size_t maxBytes);
+
 // A new list with the same elements in random order: each element draws a uniform number in
 // [0, 1) and the list is sorted by it. The input is left alone.
 template <class T>

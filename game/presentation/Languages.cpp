@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/app/App.h"
+#include "game/presentation/Helpers.h"
 
 namespace quorvel {
 
@@ -90,6 +91,12 @@ void Languages::selectFonts() {
   font.light = path.string();
 }
 
+namespace {
+// The longest phrase or translation, in bytes (ours are under 100): a text of millions of
+// characters would hold up text shaping for minutes.
+constexpr std::size_t kMaxPhraseBytes = 512;
+}  // namespace
+
 bool Languages::load(const nlohmann::json& table, std::string_view source) {
   const std::string file(source);
   if (!table.is_object() || !table.contains("phrases") || !table["phrases"].is_object()) {
@@ -109,10 +116,21 @@ bool Languages::load(const nlohmann::json& table, std::string_view source) {
       clean = false;
       continue;
     }
+    if (english.size() > kMaxPhraseBytes) {
+      app_.print(file + ": a phrase of " + std::to_string(english.size()) + " bytes, more than the " +
+                 std::to_string(kMaxPhraseBytes) + " a phrase may have, is left out");
+      clean = false;
+      continue;
+    }
     std::optional<std::string> text;
     if (auto it = translations.find(language_); it != translations.end()) {
       if (it->is_string() && !it->get_ref<const std::string&>().empty()) {
         text = it->get<std::string>();
+        if (cutText(*text, kMaxPhraseBytes)) {
+          app_.print(file + ": \"" + english + "\"." + language_ + " cut to " +
+                     std::to_string(kMaxPhraseBytes) + " bytes");
+          clean = false;
+        }
       } else {
         app_.print(file + ": \"" + english + "\"." + language_ + " is not a text");
         clean = false;

@@ -55,8 +55,9 @@ void GameSettings::init() {
   checkOnlineFile();
 }
 
-bool GameSettings::reject(const std::string& source, const std::string& why) const {
+bool GameSettings::reject(const std::string& source, const std::string& why) {
   print("Settings rejected: " + source + ": " + why);
+  lastRejection_ = source + ": " + why;
   return false;
 }
 
@@ -81,10 +82,12 @@ bool GameSettings::usePlainData(const Json& plain, const std::string& source) {
   for (auto it = plain.begin(); it != plain.end(); ++it) {
     auto current = table_.find(it.key());
     if (current != table_.end() && *current == it.value()) continue;  // changes nothing
-    if (auto why = checkTuningValue(it.key(), it.value()))
+    const ExprGeometry geometry{app_.env.W, app_.env.H, app_.env.C.x, app_.env.C.y};
+    if (auto why = checkTuningValue(it.key(), it.value(), geometry))
       return reject(source, it.key() + " " + *why);
   }
   for (auto it = plain.begin(); it != plain.end(); ++it) table_[it.key()] = it.value();
+  lastApplied_ = source;
   return true;
 }
 

@@ -72,17 +72,24 @@ class GameSettings {
   std::string versionFileName() const { return config_.liveBuild ? "v.json" : "vTEST.json"; }
   static constexpr const char* kSettingsFileName = "settings.json";
 
+  // For the runner's state dump: the last set refused ("SOURCE: why") and the source of the
+  // last set applied; empty when there was none.
+  const std::string& lastRejection() const { return lastRejection_; }
+  const std::string& lastApplied() const { return lastApplied_; }
+
  private:
   void print(const std::string& line) const;
   // Logs why a set from `source` is not applied; always false.
-  bool reject(const std::string& source, const std::string& why) const;
+  bool reject(const std::string& source, const std::string& why);
   // An HTTP GET whose answer reaches `handler` only while this table exists.
   void fetch(const std::string& url, std::function<void(const qv::HttpResponse&)> handler);
 
   App& app_;
   Config config_;
   Json table_ = Json::object();
-  std::set<std::uint64_t> requests_;  // the version checks and downloads still in flight
+  std::set<std::uint64_t> requests_;
+  std::string lastRejection_;
+  std::string lastApplied_;  // the version checks and downloads still in flight
 };
 
 }  // namespace quorvel

@@ -15,6 +15,14 @@ void PlayerData::init() {
   // good save or drops them. The game only asks.
   settings_->verify();
   settings_->setIfNew("gcAutoLogIn", 1);
+  // A save that cannot happen is never silent: the store has logged the file and the reason,
+  // the player is told once.
+  for (qv::KeyValueStore* store : {settings_.get(), achievements_.get()}) {
+    store->setSaveObserver([this, store](bool saved) {
+      if (saved) app_.notice.saveSucceeded();
+      else app_.notice.saveFailed(store->name(), store->lastError());
+    });
+  }
 }
 
 qv::MaybeStoreValue PlayerData::characterUnlocked(const std::string& name) {

@@ -1,5 +1,7 @@
 #include "game/state/TuningTable.h"
 
+#include "game/hazards/SequenceRecord.h"
+
 #include <array>
 #include <cmath>
 
@@ -94,36 +96,19 @@ static bool finiteNumber(const json& v) {
   return v.is_number() && std::isfinite(v.get<double>());
 }
 
-std::optional<std::string> checkSequenceList(const json& list) {
+std::optional<std::string> checkSequenceList(const json& list, const ExprGeometry& geometry) {
   if (!list.is_array()) return "is not a list";
+  SequenceLoad load = loadSequenceRecords(list, geometry);
+  if (!load.ok()) return load.error;
   std::array<int, 8> perDifficulty{};
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const json& r = list[i];
-    std::string at = "record " + std::to_string(i + 1);
-    if (!r.is_object()) return at + " is not a record";
-    auto d = r.find("difficulty");
-    if (d == r.end() || !d->is_number_integer() || *d < 1 || *d > 7)
-      return at + " has no difficulty from 1 to 7";
-    ++perDifficulty[d->get<int>()];
-    if (auto b = r.find("blades"); b != r.end()) {
-      if (!b->is_array()) return at + ": blades is not a list";
-      for (const auto& h : *b) {
-        if (!h.is_object()) return at + ": a hazard is not a record";
-        auto s = h.find("start");
-        auto p = h.find("positions");
-        if (s == h.end() || !s->is_object()) return at + ": a hazard has no start";
-        if (p == h.end() || !p->is_array()) return at + ": a hazard has no positions";
-      }
-    }
-    if (auto p = r.find("pickups"); p != r.end() && !p->is_array())
-      return at + ": pickups is not a list";
-  }
+  for (const SequenceRecord& r : load.records) ++perDifficulty[static_cast<std::size_t>(r.difficulty)];
   for (int d = 1; d <= 7; ++d)
-    if (perDifficulty[d] == 0) return "difficulty " + std::to_string(d) + " is missing";
+    if (perDifficulty[static_cast<std::size_t>(d)] == 0) return "difficulty " + std::to_string(d) + " is missing";
   return std::nullopt;
 }
 
-std::optional<std::string> checkTuningValue(const std::string& key, const json& value) {
+std::optional<std::string> checkTuningValue(const std::string& key, const json& value,
+                                            const ExprGeometry& geometry) {
   const TuningEntry* e = findTuningEntry(key);
   if (!e) return std::nullopt;  // unknown members are kept as they come
   switch (e->kind) {
@@ -144,7 +129,7 @@ std::optional<std::string> checkTuningValue(const std::string& key, const json& 
       return std::nullopt;
     }
     case TuningKind::SequenceList:
-      return checkSequenceList(value);
+      return checkSequenceList(value, geometry);
   }
   return std::nullopt;
 }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/hazards/SequenceExpr.h"
+
 namespace quorvel {
 
 enum class TuningKind { Number, Flag, Gravity, SequenceList };
@@ -29,11 +31,15 @@ const TuningEntry* findTuningEntry(const std::string& key);
 nlohmann::json tuningDefaults(const nlohmann::json& builtInSequences);
 
 // Checks one member of a deciphered set against its entry. Unknown keys are accepted as they
-// are. Answers the reason when the value is refused.
-std::optional<std::string> checkTuningValue(const std::string& key, const nlohmann::json& value);
+// are. Answers the reason when the value is refused. A sequence list is read with the
+// device's geometry (its expressions are evaluated with it).
+std::optional<std::string> checkTuningValue(const std::string& key, const nlohmann::json& value,
+                                            const ExprGeometry& geometry = {});
 
-// A sequence list the scheduler can play: records with a whole difficulty 1-7, hazard entries
-// with a `start` record and a `positions` list, and no difficulty from 1 to 7 left empty.
-std::optional<std::string> checkSequenceList(const nlohmann::json& list);
+// A sequence list the scheduler can play: read whole by the scheduler's own reader (every
+// field, every bound of SequenceBounds), and no difficulty from 1 to 7 left empty. So a set
+// whose sequences the scheduler would refuse is never applied.
+std::optional<std::string> checkSequenceList(const nlohmann::json& list,
+                                             const ExprGeometry& geometry = {});
 
 }  // namespace quorvel

@@ -68,7 +68,7 @@ json validSequences() {
   json list = json::array();
   for (int d = 1; d <= 7; ++d)
     list.push_back({{"difficulty", d},
-                    {"blades", {{{"start", {{"x", 10}}}, {"positions", json::array()}}}}});
+                    {"blades", {{{"start", {{"x", 10}, {"y", 20}}}, {"positions", json::array()}}}}});
   return list;
 }
 
@@ -108,6 +108,36 @@ TEST(TuningChecks, SequenceListNeedsEveryDifficultyAndWellFormedHazards) {
   json fraction = validSequences();
   fraction[2]["difficulty"] = 2.5;
   EXPECT_TRUE(checkSequenceList(fraction));
+}
+
+// The check reads the list with the scheduler's own reader: what the scheduler would refuse
+// (and so play the built-in list instead) is refused here, before the set uses up a version.
+TEST(TuningChecks, SequenceListIsReadAsTheSchedulerReadsIt) {
+  json noY = validSequences();
+  noY[1]["blades"][0]["start"].erase("y");
+  EXPECT_EQ(checkSequenceList(noY).value_or(""), "record 2: blades[1].start.y: is missing");
+  json badExpression = validSequences();
+  badExpression[4]["blades"][0]["start"]["x"] = "W - Q";
+  EXPECT_EQ(checkSequenceList(badExpression).value_or("").rfind("record 5: blades[1].start.x: ", 0), 0u);
+
+  json crowded = validSequences();
+  json many = json::array();
+  for (int i = 0; i < 41; ++i) many.push_back(crowded[0]["blades"][0]);
+  crowded[3]["blades"] = many;
+  EXPECT_EQ(checkSequenceList(crowded).value_or(""),
+            "record 4: blades: 41 hazards, more than the 40 a pattern may have");
+  many.erase(0);
+  crowded[3]["blades"] = many;
+  EXPECT_FALSE(checkSequenceList(crowded));
+
+  json fast = validSequences();
+  fast[6]["endAt"] = 1;
+  EXPECT_EQ(checkSequenceList(fast).value_or("").rfind("record 7.endAt: ", 0), 0u);
+  // The geometry is the device's: an expression that only fails on one screen fails there.
+  json tall = validSequences();
+  tall[0]["blades"][0]["start"]["y"] = "H * 200";
+  EXPECT_FALSE(checkSequenceList(tall, {320, 480, 160, 240}));
+  EXPECT_TRUE(checkSequenceList(tall, {320, 569, 160, 284.5}));
 }
 
 TEST(TuningDefaults, HoldEveryValueOfTheTable) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <sndfile.h>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Interrupt.h"
 #include "engine/display/Display.h"
 #include "engine/display/RectShape.h"
 #include "engine/display/Sprite.h"
@@ -46,6 +48,27 @@ TEST(Engine, FramePhasesRunInOrder) {
   h.down(0, 10, 10);
   h.frames(1);
   EXPECT_EQ(order, (std::vector<std::string>{"input", "timer", "transition", "frame"}));
+}
+
+// SIGTERM arrives while a frame runs: the frame's later phases are skipped, so the loop can
+// close the game at once.
+TEST(Engine, ASignalSkipsTheRestOfTheFrame) {
+  Harness h;
+  Engine& e = h.engine();
+  Interrupt::install();
+  std::vector<std::string> order;
+  e.timers().after(0, [&] {
+    order.push_back("timer");
+    std::raise(SIGTERM);
+  });
+  e.frameListeners().add([&](double) { order.push_back("frame"); });
+  h.frames(1);
+  EXPECT_TRUE(Interrupt::requested());
+  EXPECT_STREQ(Interrupt::signalName(), "SIGTERM");
+  EXPECT_EQ(order, (std::vector<std::string>{"timer"}));
+  Interrupt::reset();
+  h.frames(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"timer", "frame"}));
 }
 
 TEST(Engine, AThrowingTimerIsLoggedAndTheNextFramesRun) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 
 #include "engine/runner/CommandLine.h"
@@ -138,6 +141,32 @@ TEST(Script, AFolderIsNotAScript) {
   auto r = Script::load(::testing::TempDir());
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("is a folder, not a script"), std::string::npos) << r.error;
+}
+
+TEST(Script, ALineIsAtMost4096Bytes) {
+  const std::string head = "at 0 state ";
+  std::string path(4096 - head.size(), 'p');
+  EXPECT_TRUE(Script::parse(head + path + "\n").ok());
+  auto r = Script::parse("at 0 quit\n" + head + path + "p\n");
+  EXPECT_EQ(r.error, "line 2: longer than 4096 bytes; not a script");
+}
+
+TEST(Script, ADeviceThatNeverEndsOrCannotBeReadIsRefusedAtOnce) {
+  auto zero = Script::load("/dev/zero");
+  EXPECT_EQ(zero.error, "line 1: longer than 4096 bytes; not a script");
+  // Opens, then fails its first read (EIO).
+  auto mem = Script::load("/proc/self/mem");
+  EXPECT_EQ(mem.error.rfind("cannot read script \"/proc/self/mem\": ", 0), 0u) << mem.error;
+  // Short lines without end: the size bound.
+  const auto path = std::filesystem::path(::testing::TempDir()) / "long_script.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string line = "# a comment line of the script, padded out to a hundred bytes or so .........................\n";
+    for (std::size_t n = 0; n * line.size() <= 8u * 1024u * 1024u; ++n) out << line;
+  }
+  auto big = Script::load(path.string());
+  EXPECT_NE(big.error.find("is longer than 8388608 bytes; not a script"), std::string::npos) << big.error;
+  std::filesystem::remove(path);
 }
 
 TEST(CommandLine, ParsesEveryFlag) {

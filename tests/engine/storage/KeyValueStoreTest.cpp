@@ -1,9 +1,11 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
@@ -354,42 +356,42 @@ TEST_F(KeyValueStoreTest, KeysThatAreNotUtf8AreRefusedWhenSet) {
   EXPECT_TRUE(log.contains("refused a key that is not UTF-8 text"));
 }
 
+// Accepted values cannot reach the file's limit any more, but a file left by an older build
+// can hold more keys than set() would take: a save past the limit is still refused and the
+// previous save stays.
 TEST_F(KeyValueStoreTest, ASaveIsRefusedPastWhatTheStoreWillReadAndThePreviousSaveStays) {
-  // The file of the store below with a one-byte key, less that byte.
-  std::size_t overhead = 0;
+  nlohmann::json doc = {{"store", "big"}, {"format", StoreFile::kFormat}, {"backup", false}};
+  nlohmann::json values = nlohmann::json::object();
+  values["score"] = 7;
+  // 24-byte keys and a value of 1: 29 bytes an entry in the file.
+  const std::size_t entries = (KeyValueStore::kMaxFileBytes - 200) / 29;
+  char key[32];
+  for (std::size_t i = 0; i < entries; ++i) {
+    std::snprintf(key, sizeof key, "an-older-builds-k%07zu", i);
+    values[key] = 1;
+  }
+  doc["values"] = values;
+  std::string error;
+  std::filesystem::create_directories(temp.path() / "docs");
+  const std::string text = StoreFile::encode("big", *StoreFile::parse(doc.dump(), error));
+  ASSERT_LT(text.size(), KeyValueStore::kMaxFileBytes);
+  ASSERT_GT(text.size() + 200, KeyValueStore::kMaxFileBytes);
+  ASSERT_TRUE(AtomicFile::write(temp.path() / "docs" / "big.store", text, error));
   {
     auto s = open("big");
-    s->set("score", 7);
-    s->set("k", 1);
-    ASSERT_TRUE(s->save());
-    overhead = std::filesystem::file_size(s->filePath()) - 1;
-    s->deleteStore();
-  }
-  struct Case {
-    const char* what;
-    std::size_t fileBytes;
-    bool saved;
-  };
-  for (const Case& c : {Case{"exactly the limit", KeyValueStore::kMaxFileBytes, true},
-                        Case{"one byte more", KeyValueStore::kMaxFileBytes + 1, false}}) {
-    SCOPED_TRACE(c.what);
-    const std::string key(c.fileBytes - overhead, 'k');
-    {
-      auto s = open("big");
-      s->set("score", 7);
-      ASSERT_TRUE(s->save());
-      s->set(key, 1);
-      EXPECT_EQ(s->save(), c.saved);
-      EXPECT_EQ(s->lastError().empty(), c.saved) << s->lastError();
-      if (c.saved) {
-        EXPECT_EQ(std::filesystem::file_size(s->filePath()), c.fileBytes);
-      }
+    ASSERT_EQ(s->keys().size(), entries + 1);
+    EXPECT_FALSE(s->set("one more", 1)) << "past the bound on keys";
+    // A value that writes longer: the file would pass the limit.
+    for (int i = 0; i < 20; ++i) {
+      std::snprintf(key, sizeof key, "an-older-builds-k%07d", i);
+      ASSERT_TRUE(s->set(key, 0.12345678901234567));
     }
-    auto again = open("big");
-    EXPECT_EQ(again->getNumber("score"), 7);
-    EXPECT_EQ(again->has(key), c.saved);
-    again->deleteStore();
+    EXPECT_TRUE(s->set("score", 8));
+    EXPECT_FALSE(s->save());
+    EXPECT_NE(s->lastError().find("store big not saved: it would be"), std::string::npos) << s->lastError();
   }
+  auto again = open("big");
+  EXPECT_EQ(again->getNumber("score"), 7);
   EXPECT_TRUE(log.contains("File error: store big not saved"));
 }
 
@@ -399,14 +401,9 @@ TEST_F(KeyValueStoreTest, ThreeLaunchesOfOneHugeKeyEachNeverLoseTheSmallValues) 
     auto s = openChecked();
     EXPECT_EQ(s->getNumber("totalPlays"), launch - 1) << "every earlier launch's count is there";
     s->increment("totalPlays");
-    s->set(std::string(3000000, static_cast<char>('a' + launch)), 1);
-    // Checked, one such key makes a 6 MB file; a second one would pass the 8 MiB limit.
-    EXPECT_EQ(s->save(), launch == 1);
-    if (launch > 1) {
-      // The game goes on: the small value is kept in a save without the key that did not fit.
-      s->set(std::string(3000000, static_cast<char>('a' + launch)), std::nullopt);
-      EXPECT_TRUE(s->save());
-    }
+    // Refused at once: it could never fit beside what the game saves.
+    EXPECT_FALSE(s->set(std::string(3000000, static_cast<char>('a' + launch)), 1));
+    EXPECT_TRUE(s->save());
   }
   EXPECT_EQ(openChecked()->getNumber("totalPlays"), 3);
 }
@@ -580,6 +577,81 @@ TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileOfACutSaveNeverLeaksIntoTheNextS
     EXPECT_FALSE(std::filesystem::exists(AtomicFile::temporaryFor(file)));
     open()->deleteStore();
   }
+}
+
+
+// Accepted values can never fill the file: keys are bounded in length and in number, and even
+// a full store of keys that need escaping everywhere saves far under the file's limit.
+TEST_F(KeyValueStoreTest, KeysAreBoundedSoAcceptedValuesAlwaysFit) {
+  auto store = openChecked();
+  int told = 0, toldFailed = 0;
+  store->setSaveObserver([&](bool saved) {
+    ++told;
+    if (!saved) ++toldFailed;
+  });
+  EXPECT_TRUE(store->set(std::string(128, 'k'), 1.0));
+  EXPECT_FALSE(store->set(std::string(129, 'k'), 1.0));
+  EXPECT_NE(store->lastError().find("refused a key of 129 bytes, more than the 128"), std::string::npos)
+      << store->lastError();
+  EXPECT_EQ(toldFailed, 1) << "a refused key is told as a value that cannot be kept";
+  EXPECT_FALSE(store->has(std::string(129, 'k')));
+
+  // Control characters are written as \u00XX: six bytes each, in the values and the checks.
+  for (int i = 1; store->keys().size() < 2048; ++i) {
+    std::string key(120, '\x01');
+    key += std::to_string(i);
+    ASSERT_TRUE(store->set(key, -1.2345678901234567e-300)) << store->keys().size();
+  }
+  EXPECT_FALSE(store->set("one more", 1.0));
+  EXPECT_NE(store->lastError().find("holds 2048 keys, the most it may"), std::string::npos) << store->lastError();
+  EXPECT_EQ(toldFailed, 2);
+  EXPECT_TRUE(store->set(std::string(128, 'k'), 2.0)) << "a key it holds still changes";
+  EXPECT_TRUE(store->set(std::string(128, 'k'), std::nullopt)) << "and goes";
+  EXPECT_TRUE(store->set("score", 90.0)) << "the freed place takes a new key";
+
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  ASSERT_TRUE(store->save()) << store->lastError();
+  EXPECT_FALSE(store->hasUnsavedChanges());
+  EXPECT_EQ(told, 3);
+  EXPECT_EQ(toldFailed, 2);
+  EXPECT_LT(std::filesystem::file_size(store->filePath()), KeyValueStore::kMaxFileBytes / 2);
+  auto again = open();
+  EXPECT_EQ(again->getNumber("score"), 90);
+}
+
+TEST_F(KeyValueStoreTest, AFileWithKeysPastTheBoundDropsThemAtOpen) {
+  {
+    auto store = open();
+    store->set("score", 77.0);
+    ASSERT_TRUE(store->save());
+  }
+  // What an older build, which took keys of any length, may have left.
+  std::string error;
+  auto text = AtomicFile::read(temp.path() / "docs" / "settingsB13.store", error);
+  ASSERT_TRUE(text);
+  auto doc = nlohmann::json::parse(*text);
+  doc["values"][std::string(129, 'x')] = 1;
+  doc["values"][std::string(128, 'y')] = 2;
+  ASSERT_TRUE(AtomicFile::write(temp.path() / "docs" / "settingsB13.store", doc.dump(), error));
+  auto store = open();
+  EXPECT_FALSE(store->has(std::string(129, 'x')));
+  EXPECT_EQ(store->getNumber(std::string(128, 'y')), 2);
+  EXPECT_EQ(store->getNumber("score"), 77);
+  EXPECT_TRUE(log.contains("Store settingsB13: dropped 1 key(s) longer than 128 bytes"));
+}
+
+TEST_F(KeyValueStoreTest, AFailedSaveIsToldToTheObserver) {
+  auto store = open();
+  std::vector<bool> told;
+  store->setSaveObserver([&](bool saved) { told.push_back(saved); });
+  store->set("score", 1.0);
+  ASSERT_TRUE(store->save());
+  // The temporary file's place is taken by a folder: no save can happen.
+  std::filesystem::create_directories(AtomicFile::temporaryFor(store->filePath()));
+  store->set("score", 2.0);
+  EXPECT_FALSE(store->save());
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

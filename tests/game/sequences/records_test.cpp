@@ -147,5 +147,96 @@ TEST(SequenceRecords, AFaultyListIsRefusedWholeNamingThePlace) {
   EXPECT_FALSE(loadSequenceRecords(json("[]"), kPhone).ok());
 }
 
+// What one record may ask for is bounded well past anything authored: each bound is checked
+// at itself (read) and one past it (refused, naming the record and the field).
+json blade(int steps = 0) {
+  json positions = json::array();
+  for (int i = 0; i < steps; ++i) positions.push_back({{"time", 10}});
+  return {{"start", {{"x", 1}, {"y", 1}}}, {"positions", positions}};
+}
+
+json repeated(const json& item, int n) {
+  json list = json::array();
+  for (int i = 0; i < n; ++i) list.push_back(item);
+  return list;
+}
+
+TEST(SequenceRecords, BoundsWhatOneRecordMayAskFor) {
+  const json star = {{"life", 1000}, {"score", 1}, {"x", 1}, {"y", 1}};
+  const json bomb = {{"isBomb", true}, {"start", {{"x", 1}, {"y", 1}, {"rotation", 0}, {"speed", 600}}},
+                     {"positions", json::array({{{"time", 1000}, {"turnOn", true}}})}};
+  json oneArrow = blade();
+  oneArrow["warning"] = {{"x", 1}, {"y", 1}, {"arrows", repeated(90, 16)}};
+  json manyArrows = oneArrow;
+  manyArrows["warning"]["arrows"] = repeated(90, 17);
+  // A record that fires a rocket from each of its launchers: two blades of the pool each.
+  json launcher = {{"start", {{"x", 1}, {"y", 1}, {"arm", 3}}},
+                   {"positions", json::array({{{"time", 900}, {"fire", 10}}, {{"time", 100}}})}};
+  struct Case {
+    const char* what;
+    json record;
+    const char* error;  // empty: read
+  };
+  const Case cases[] = {
+      {"40 hazards", {{"difficulty", 3}, {"blades", repeated(blade(), 40)}}, ""},
+      {"41 hazards", {{"difficulty", 3}, {"blades", repeated(blade(), 41)}},
+       "record 2: blades: 41 hazards, more than the 40 a pattern may have"},
+      {"15,000 blades", {{"difficulty", 3}, {"blades", repeated(blade(), 15000)}},
+       "record 2: blades: 15000 hazards, more than the 40 a pattern may have"},
+      {"3,000 anvils",
+       {{"difficulty", 5}, {"blades", repeated({{"isAnvil", true}, {"start", {{"x", 1}}}, {"positions", json::array()}}, 3000)}},
+       "record 2: blades: 3000 hazards, more than the 40 a pattern may have"},
+      {"40 stars", {{"difficulty", 6}, {"pickups", repeated(star, 40)}}, ""},
+      {"41 stars", {{"difficulty", 6}, {"pickups", repeated(star, 41)}},
+       "record 2: pickups: 41 stars, more than the 40 a pattern may have"},
+      {"64 steps", {{"difficulty", 3}, {"blades", json::array({blade(64)})}}, ""},
+      {"65 steps", {{"difficulty", 3}, {"blades", json::array({blade(65)})}},
+       "record 2: blades[1].positions: 65 steps, more than the 64 a hazard may have"},
+      {"16 arrows", {{"difficulty", 3}, {"blades", json::array({oneArrow})}}, ""},
+      {"17 arrows", {{"difficulty", 3}, {"blades", json::array({manyArrows})}},
+       "record 2: blades[1].warning.arrows: 17 arrows, more than the 16 a warning may have"},
+      // 1000 ms of bombs plus the 100 ms before the end: endAt 138 lets 8 plays overlap, 137 lets 9.
+      {"8 plays at once", {{"difficulty", 7}, {"endAt", 138}, {"blades", json::array({bomb})}}, ""},
+      {"9 plays at once", {{"difficulty", 7}, {"endAt", 137}, {"blades", json::array({bomb})}},
+       "record 2.endAt: starts the next pattern every 137 ms of a 1100 ms pattern: 9 patterns at once, more than the 8 that may run together"},
+      {"300 bombs, endAt 1", {{"difficulty", 7}, {"endAt", 1}, {"blades", repeated(bomb, 300)}},
+       "record 2: blades: 300 hazards, more than the 40 a pattern may have"},
+      {"10 bombs, endAt 1", {{"difficulty", 7}, {"endAt", 1}, {"blades", repeated(bomb, 10)}},
+       "record 2.endAt: starts the next pattern every 1 ms of a 1100 ms pattern: 1100 patterns at once"},
+      // 10 hazards in each of 8 overlapping plays: 80 alive; 11 make 88.
+      {"80 alive", {{"difficulty", 7}, {"endAt", 138}, {"blades", repeated(bomb, 10)}}, ""},
+      {"88 alive", {{"difficulty", 7}, {"endAt", 138}, {"blades", repeated(bomb, 11)}},
+       "record 2: blades: 88 hazards alive at once, more than the 80 that may be"},
+      // 6 launchers and their 6 rockets in each of 8 plays: 96 blades; 7 take 112.
+      {"96 pool blades", {{"difficulty", 7}, {"endAt", 138}, {"blades", repeated(launcher, 6)}}, ""},
+      {"112 pool blades", {{"difficulty", 7}, {"endAt", 138}, {"blades", repeated(launcher, 7)}},
+       "record 2: blades: 112 blades of the pool at once, more than the 96 it lends"},
+  };
+  const json good = {{"difficulty", 1}, {"pickups", json::array({star})}};
+  for (const Case& c : cases) {
+    SequenceLoad load = loadSequenceRecords(json::array({good, c.record, good}), kPhone);
+    if (std::string(c.error).empty()) {
+      EXPECT_TRUE(load.ok()) << c.what << ": " << load.error;
+      EXPECT_EQ(load.records.size(), 3u) << c.what;
+    } else {
+      EXPECT_FALSE(load.ok()) << c.what;
+      EXPECT_TRUE(load.records.empty()) << c.what;
+      EXPECT_EQ(load.error.rfind(c.error, 0), 0u) << c.what << " gave: " << load.error;
+    }
+  }
+  EXPECT_TRUE(loadSequenceRecords(repeated(good, 1000), kPhone).ok());
+  EXPECT_EQ(loadSequenceRecords(repeated(good, 1001), kPhone).error,
+            "the sequence data has 1001 records, more than the 1000 it may have");
+}
+
+TEST(SequenceRecords, ALongNameIsCutNotRefused) {
+  // 199 letters and a two-byte letter across the cut: the name keeps whole characters.
+  const std::string name = std::string(199, 'a') + "\xc3\xa9" + std::string(4000000, 'b');
+  json list = json::array({{{"difficulty", 1}, {"name", name}}});
+  SequenceLoad load = loadSequenceRecords(list, kPhone);
+  ASSERT_TRUE(load.ok()) << load.error;
+  EXPECT_EQ(load.records[0].name, std::string(199, 'a'));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -407,6 +407,60 @@ TEST_F(SchedulerTest, AListThatDoesNotLoadGivesWayToTheBuiltInOne) {
   EXPECT_EQ(seq->bucketCount(), 7);
 }
 
+TEST_F(SchedulerTest, AListPastTheBoundsIsRefusedAndTheLastGoodListStays) {
+  use(R"([{"difficulty": 1, "name": "good", "pickups": [{"life": 100, "score": 1, "x": 1, "y": 1}]},
+          {"difficulty": 2, "blades": [{"start": {"x": 0, "y": 0}, "positions": []}]}])");
+  ASSERT_EQ(seq->records().size(), 2u);
+  json hostile = json::array({{{"difficulty", 1}, {"blades", json::array()}}});
+  for (int i = 0; i < 15000; ++i)
+    hostile[0]["blades"].push_back({{"start", {{"x", 1}, {"y", 1}}}, {"positions", json::array()}});
+  seq->loadRecords(hostile);
+  EXPECT_EQ(seq->refusedReason(), "record 1: blades: 15000 hazards, more than the 40 a pattern may have");
+  EXPECT_TRUE(app().engine.log().contains("sequenceData refused (record 1: blades: 15000 hazards"));
+  EXPECT_TRUE(app().engine.log().contains("the sequences in force stay"));
+  ASSERT_EQ(seq->records().size(), 2u);
+  EXPECT_EQ(seq->records()[0].name, "good");
+  EXPECT_EQ(seq->state()["refused"], seq->refusedReason());
+}
+
+TEST_F(SchedulerTest, PastEightPatternsAtOnceTheChainWaitsForOneToEnd) {
+  use(R"([{"difficulty": 1, "endAt": 200, "blades": [{"start": {"x": 0, "y": 0}, "positions": [{"time": 1000}]}]}])");
+  double from = clock();
+  for (int i = 0; i < 8; ++i) seq->playRecord(seq->records()[0], false);
+  EXPECT_EQ(seq->patternsRunning(), 8);
+  app().gameVars.gameActive = true;
+  // 200 ms in, all eight would start their successors: none may while eight play.
+  h().advance(400);
+  EXPECT_TRUE(app().engine.log().contains("too many patterns at once: the next starts when one ends"));
+  EXPECT_EQ(seq->currentSequence, 0);
+  EXPECT_EQ(seq->patternsRunning(), 8);
+  // They end 1100 ms in (timeMultiplier 1 before the first getSequence): the chain goes on.
+  const Span span = until([&] { return seq->currentSequence == 1; }, from);
+  EXPECT_LT(span.before, 1100);
+  EXPECT_GE(span.at, 1100);
+  EXPECT_EQ(seq->patternsRunning(), 1);
+  EXPECT_EQ(probes.size(), 9u);
+}
+
+TEST_F(SchedulerTest, PastEightyHazardsAliveTheRestOfAPatternIsLeftOut) {
+  json record = {{"difficulty", 1}, {"blades", json::array()}};
+  for (int i = 0; i < 30; ++i)
+    record["blades"].push_back({{"start", {{"x", 1}, {"y", 1}}}, {"positions", json::array({{{"time", 1000}}})}});
+  use(json::array({record}).dump());
+  seq->playRecord(seq->records()[0], false);
+  seq->playRecord(seq->records()[0], false);
+  EXPECT_EQ(seq->hazardsAlive(), 60);
+  seq->playRecord(seq->records()[0], false);
+  EXPECT_EQ(seq->hazardsAlive(), 80);
+  EXPECT_EQ(probes.size(), 80u);
+  EXPECT_TRUE(app().engine.log().contains("too many hazards at once: the rest of this pattern is left out"));
+  h().advance(1300);
+  EXPECT_EQ(seq->hazardsAlive(), 0);
+  EXPECT_EQ(seq->patternsRunning(), 0);
+  seq->playRecord(seq->records()[0], false);
+  EXPECT_EQ(probes.size(), 110u);
+}
+
 TEST_F(SchedulerTest, AMissingDifficultyFallsBackToTheNearestEasierOne) {
   use(R"([{"difficulty": 1, "name": "one"}, {"difficulty": 3, "name": "three"}])");
   app().gameVars.playerSkill = 1;
