@@ -220,17 +220,14 @@ int Runner::run(const RunnerOptions& given, Game& game) {
     recorder->begin(session, state.contains("settings") ? state["settings"] : nlohmann::json::object());
     engine.input().setDeliveryObserver([&recorder](const Input::QueuedEvent& e) { recorder->event(e); });
   }
-  int status = o.headless ? runHeadless(engine, runner.get(), extras) : runWindowed(engine, runner.get(), extras);
+  int status = 0;
+  if (!interrupted(engine))  // a signal during start-up: straight to the clean close
+    status = o.headless ? runHeadless(engine, runner.get(), extras) : runWindowed(engine, runner.get(), extras);
   if (WindowState* w = engine.windowState()) w->save(eo.dataDir);
   if (recorder) {
     engine.input().setDeliveryObserver(nullptr);
     recorder->end(engine.clock().nowMs());
   }
-}
-
-  int status = 0;
-  if (!interrupted(engine))  // a signal during start-up: straight to the clean close
-    status = o.headless ? runHeadless(engine, runner.get()) : runWindowed(engine, runner.get());
   engine.appEvents().fire(AppEventType::Quit);
   engine.errors().run([&] { game.stop(engine); });
   return status;
