@@ -92,16 +92,20 @@ void Death::takeSnapshot(double delayMs) {
     auto image = app_.engine.display().captureScreen();
     if (!image) return;
     const Env& env = app_.env;
+    // The capture stands at the screen's centre; inside the group the picture, its card and
+    // its frame all stand at the group's own centre, the card and frame sized round the picture.
     const qv::Rect box = image->localBounds();
-    const double w = box.w / 4 - 15, h = box.h / 4 - 15;
+    const double pw = box.w * kSnapshotScale, ph = box.h * kSnapshotScale;
+    const double w = pw + 2 * kSnapshotCardMargin, h = ph + 2 * kSnapshotCardMargin;
     auto group = std::make_shared<qv::Group>();
     group->name = "captureGroup";
     group->setPosition(env.C.x, env.C.y);
-    auto frame = qv::newRect(w + 4, h + 4);
+    auto frame = qv::newRect(w + 2 * kSnapshotFrameWidth, h + 2 * kSnapshotFrameWidth);
     frame->setTint(app_.colorSchemes.get("text"));
     auto white = qv::newRect(w, h);
     white->setTint(1.f, 1.f, 1.f, 1.f);
-    image->setScale(0.5);
+    image->setPosition(0, 0);
+    image->setScale(kSnapshotScale);
     group->insert(frame);
     group->insert(white);
     group->insert(image);

@@ -39,6 +39,11 @@ class Death {
   static constexpr double kCopyBurstEveryMs = 40;
   static constexpr int kCopyBursts = 38;          // 1500 ms / 40, rounded up
   static constexpr double kMusicReturnFadeMs = 5000;
+  // The snapshot: the screen at half scale on a white card with this much card showing round
+  // it, in a frame 2 units wide; all three share the group's centre.
+  static constexpr double kSnapshotScale = 0.5;
+  static constexpr double kSnapshotCardMargin = 7.5;
+  static constexpr double kSnapshotFrameWidth = 2;
   static constexpr int kSplatRounds = 20;         // two lower splats every 10 ms
   static constexpr double kContinuePlaceMs = 1000;
   static constexpr double kPanelButtonOffset = 60;  // Yes right, No left of the centre
