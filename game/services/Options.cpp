@@ -355,13 +355,10 @@ void Options::playSwitch(const char* base) {
 }
 
 void Options::openAddress(const std::string& address, const char* what) {
-  // Only web and store addresses leave the game; the screen stays open either way.
+  // The platform's opener decides which addresses it opens (the desktop only web pages, a
+  // phone its stores' schemes too); the screen stays open either way.
   qv::UrlOpener* opener = app_.services().urlOpener.get();
-  if (address.empty() || !opener || !qv::UrlOpener::isOpenable(address)) {
-    app_.print(std::string("No address for the ") + what);
-    return;
-  }
-  opener->open(address);
+  if (address.empty() || !opener || !opener->open(address)) app_.print(std::string("No address for the ") + what);
 }
 
 // --- closing ---
