@@ -227,7 +227,37 @@ TEST_F(AnalyticsFlow, ARunWithAContinueSendsItsEventsInOrder) {
   // The runner's state shows the latest events.
   const nlohmann::json s = h().state();
   ASSERT_TRUE(s.contains("analytics"));
-  EXPECT_EQ(s["analytics"]["recent"].back()["action"], "Finished game");
+  EXPECT_EQ(s["analytics"]["sent"].back()["action"], "Finished game");
+  EXPECT_EQ(s["analytics"]["sentTo"], "the test's recorder");
+  EXPECT_TRUE(s["analytics"]["notSent"].empty());
+}
+
+// Where no service takes them, the state says so: nothing is shown as sent.
+TEST_F(AnalyticsFlow, TheStateSaysWhatWasSentAndWhere) {
+  struct Case { qv::PlatformKind platform; bool fakes; bool sent; const char* because; };
+  const Case cases[] = {
+      {qv::PlatformKind::IOS, true, true, nullptr},
+      {qv::PlatformKind::Desktop, false, false, "no analytics service on this device"},
+      {qv::PlatformKind::Android, true, false, "this platform sends no analytics"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.platform));
+    auto options = on(c.platform);
+    ASSERT_NO_FATAL_FAILURE(launch(options, c.fakes));
+    app().kestrowanalytics.userAction("Finished game", "Got Score", 3);
+    const nlohmann::json s = h().state()["analytics"];
+    EXPECT_EQ(s["active"], c.sent);
+    EXPECT_EQ(s["sent"].size(), c.sent ? 1u : 0u);
+    EXPECT_EQ(s["notSent"].size(), c.sent ? 0u : 1u);
+    if (c.sent) {
+      EXPECT_EQ(s["sentTo"], "the test's recorder");
+      EXPECT_FALSE(s.contains("notSentBecause"));
+    } else {
+      EXPECT_TRUE(s["sentTo"].is_null());
+      EXPECT_EQ(s["notSentBecause"], c.because);
+      EXPECT_EQ(s["notSent"][0]["action"], "Finished game");
+    }
+  }
 }
 
 TEST_F(AnalyticsFlow, ADeclinedOfferIsSentAsCancelled) {
