@@ -521,7 +521,10 @@ void Gameplay::giveGameOverColors() {
 void Gameplay::prepareForLaunch() {
   if (closeButton_) closeButton_->removeSelf();
   closeButton_.reset();
+  // The run's tip goes at its first launch, once: the launches after it, and the re-applications
+  // while the finger stays down, leave the list where it is, so the next run shows the next tip.
   if (tips_) tips_->hide();
+  tips_.reset();
   if (score_) score_->show();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/hazards/Pickups.h"
+#include "game/screens/Tips.h"
 #include "tests/game/gameplay/PlayFixture.h"
 
 namespace quorvel::test {
@@ -15,6 +16,30 @@ class RunStates : public PlayFixture {
     h().advance(100);
   }
 };
+
+// A short tap and a long hold both re-apply the launch for some frames; the tip still moves on
+// by one a run.
+TEST_F(RunStates, EachRunMovesTheTipsOnByOne) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  Rules& rules = app().rules;
+  ASSERT_TRUE(game().tips()) << "a new player's run shows a tip";
+  const int shown = game().tips()->tipNumber();
+  EXPECT_EQ(rules.ruleNumber(), shown);
+  h().tap(app().env.C.x, 400, 60);
+  h().advance(200);
+  EXPECT_EQ(rules.ruleNumber(), shown % Rules::kTipCount + 1) << "the first launch hides the tip once";
+  EXPECT_FALSE(game().tips());
+  h().tap(app().env.C.x, 400, 400);
+  h().advance(200);
+  h().tap(app().env.C.x, 400, 60);
+  h().advance(200);
+  EXPECT_EQ(rules.ruleNumber(), shown % Rules::kTipCount + 1) << "later launches leave the list alone";
+  reload();
+  game().startRun();
+  h().advance(600);
+  ASSERT_TRUE(game().tips());
+  EXPECT_EQ(game().tips()->tipNumber(), shown % Rules::kTipCount + 1) << "the next run, the next tip";
+}
 
 TEST_F(RunStates, TheOfferKeepsTheBackKeyOfTheRunBefore) {
   ASSERT_NO_FATAL_FAILURE(toPlay());
