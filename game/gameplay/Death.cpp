@@ -123,6 +123,12 @@ void Death::musicReturn() {
   app_.sounds.resumeMusic();
 }
 
+void Death::stopTremor() {
+  tremor_ = false;
+  // An odd number of frames leaves the playfield offset: put it back at rest.
+  scene_.layers().effects().endTremor();
+}
+
 void Death::frameUpdate() {
   if (tremor_) scene_.layers().effects().frameShake();
 }
@@ -199,7 +205,7 @@ void Death::deathSequence(qv::Vec2 at, double rotation, bool burned) {
   continueEligible_ = eligibleForContinue();
   if (continueEligible_ && continuesShown_ == 0) {
     after(kContinuePanelMs, [this] {
-      tremor_ = false;
+      stopTremor();
       showContinuePanel();
     });
   } else {
@@ -210,7 +216,7 @@ void Death::deathSequence(qv::Vec2 at, double rotation, bool burned) {
     auto c = copy.lock();
     if (!c || c->isRemoved() || c->destroyed()) return;
     if (FlyModule* flies = scene_.flies()) flies->makeFlies(kFlies);
-    tremor_ = false;
+    stopTremor();
     c->hideFace();
     scene_.layers().effects().eyePop({c->x(), c->y() - 90}, -1);
     scene_.layers().effects().eyePop({c->x(), c->y() - 90}, 1);

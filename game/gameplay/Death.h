@@ -114,6 +114,7 @@ class Death {
   std::shared_ptr<CharacterBody> deadCopy_;
   std::shared_ptr<qv::Group> continuePanel_;
   std::shared_ptr<qv::Group> captureGroup_;
+  void stopTremor();
 };
 
 }  // namespace quorvel

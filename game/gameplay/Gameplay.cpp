@@ -434,7 +434,8 @@ void Gameplay::placeCharacter(bool continuing) {
   if (character_) character_->destroy();
   CharacterOptions options;
   options.layers = &layers_;
-  options.frameShake = [this] { layers_.effects().frameShake(); };
+  // A burn's lone frame of tremor: the playfield goes back at rest the frame after.
+  options.frameShake = [this] { layers_.effects().frameJolt(); };
   character_ = CharacterBody::createObject(app_, characterName_, options);
   character_->name = "objectInPlay";
   character_->setPosition(env.C.x, continuing ? env.H + 100 : -200);

@@ -7,6 +7,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "game/gameplay/HitEffects.h"
+#include "game/gameplay/Layers.h"
 #include "game/hazards/Sequences.h"
 #include "game/presentation/Sounds.h"
 #include "tests/game/gameplay/PlayFixture.h"
@@ -286,6 +288,34 @@ TEST_F(DeathFlow, TheRemainsLoseTheirEyesAfterTwoSeconds) {
   h().advance(100);
   EXPECT_FALSE(death().tremor());
   EXPECT_FALSE(copy->faceRoot()->isVisible());
+}
+
+// The tremor flips the playfield off and back every frame; however many frames it ran, an odd
+// count included, it ends with the playfield at rest. A burn's lone frame of tremor is put back
+// the frame after.
+TEST_F(DeathFlow, ThePlayfieldComesToRestAfterATremorAndABurn) {
+  for (bool extraFrame : {false, true}) {
+    SCOPED_TRACE(extraFrame ? "odd" : "even");
+    ASSERT_NO_FATAL_FAILURE(toPlayWith(5, 0));
+    auto shake = game().layers().shakeGroup;
+    body().fry();
+    EXPECT_TRUE(game().layers().effects().frameShakeOn());
+    h().frames(1);
+    EXPECT_FALSE(game().layers().effects().frameShakeOn());
+    EXPECT_DOUBLE_EQ(shake->x(), 0);
+    EXPECT_DOUBLE_EQ(shake->y(), 0);
+    app().gameVars.score = 12;  // offered: the scene stays for the panel
+    body().killObject();
+    h().advance(1000);
+    if (extraFrame) game().layers().effects().frameShake();
+    h().advance(1050);
+    ASSERT_FALSE(death().tremor());
+    EXPECT_FALSE(game().layers().effects().frameShakeOn());
+    EXPECT_DOUBLE_EQ(shake->x(), 0);
+    EXPECT_DOUBLE_EQ(shake->y(), 0);
+    h().advance(500);
+    EXPECT_DOUBLE_EQ(shake->x(), 0) << "and stays there under the panel";
+  }
 }
 
 }  // namespace
