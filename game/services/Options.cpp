@@ -158,6 +158,10 @@ void Options::buildTitle() {
   t.align = qv::TextAlign::Center;
   t.color = app_.colorSchemes.get("text");
   auto title = app_.engine.display().newText(t);
+  // A long title ("EINSTELLUNGEN") shrinks to the room between the close button and its
+  // mirror on the right, so it never runs under the button.
+  const double room = app_.env.W - 2 * kTitleSideRoom;
+  if (title->width() > room) title->setFontSize(kTitleSize * room / title->width());
   title->name = "optionsTitle";
   title->setPosition(0, kTitleY);
   items_->insert(title);
