@@ -280,7 +280,9 @@ void Death::showContinuePanel() {
   };
   auto yes = Button::create(app_, std::move(yesOptions));
   yes->name = "buttonYes";
-  yes->setPosition(env.C.x + kPanelButtonOffset, env.C.y + kPanelButtonDrop);
+  // Below the box, clear of its edge, whatever the box's size.
+  const double below = env.C.y + box->localBounds().h / 2 + kPanelButtonGap;
+  yes->setPosition(env.C.x + kPanelButtonOffset, below);
   panel->insert(yes);
   ButtonOptions noOptions;
   noOptions.frameUp = "buttonNoUp";
@@ -293,7 +295,7 @@ void Death::showContinuePanel() {
   };
   auto no = Button::create(app_, std::move(noOptions));
   no->name = "buttonNo";
-  no->setPosition(env.C.x - kPanelButtonOffset, env.C.y + kPanelButtonDrop);
+  no->setPosition(env.C.x - kPanelButtonOffset, below);
   panel->insert(no);
 
   scene_.layers().gui->insert(panel);

@@ -47,7 +47,7 @@ class Death {
   static constexpr int kSplatRounds = 20;         // two lower splats every 10 ms
   static constexpr double kContinuePlaceMs = 1000;
   static constexpr double kPanelButtonOffset = 60;  // Yes right, No left of the centre
-  static constexpr double kPanelButtonDrop = 70;    // below the question
+  static constexpr double kPanelButtonGap = 40;     // from the box's lower edge to the buttons' centres
 
   // Neither is owned; both outlive this.
   Death(App& app, Gameplay& scene);

@@ -14,6 +14,7 @@
 #include "engine/display/Display.h"
 #include "engine/display/Group.h"
 #include "engine/display/RectShape.h"
+#include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/QuorvelGame.h"
@@ -128,6 +129,8 @@ class Layout : public ::testing::TestWithParam<Device> {
                                                     : static_cast<const qv::DisplayObject&>(*b);
       controls.push_back({b, "button " + (b->name.empty() ? std::string("?") : b->name), target.contentBounds(), mine, screen});
     }
+    if (auto* sp = dynamic_cast<const qv::Sprite*>(&o); sp && sp->frameName() == "textContainer")
+      boxes_.push_back({sp, "message box", sp->contentBounds(), mine, screen});
     // An opaque panel (a list's fixed band): what lies wholly behind it is not seen.
     if (auto* r = dynamic_cast<const qv::RectShape*>(&o); r && r->tint().a >= 0.99f && o.alpha() >= 0.99)
       covers.push_back({r, r->name, r->contentBounds(), mine, screen});
@@ -151,6 +154,7 @@ class Layout : public ::testing::TestWithParam<Device> {
     SCOPED_TRACE(screen);
     h().shot((shots_ / (name(GetParam()) + "_" + screen + ".png")).string());
     std::vector<Drawn> texts, controls, covers;
+    boxes_.clear();
     int order = 0;
     open_ = app().openScreens();
     collect(h().engine().stage(), nullptr, texts, controls, covers, order);
@@ -186,6 +190,17 @@ class Layout : public ::testing::TestWithParam<Device> {
         if (a.intersects(b)) faults.push_back(t.what + " " + str(t.box) + " lies under the " + c.what + " " + str(c.box));
       }
     }
+    // A control stands inside a message box or clear of it, never across its edge.
+    for (const Drawn& c : controls)
+      for (const Drawn& b : boxes_) {
+        if (c.screen != b.screen) continue;
+        qv::Rect a = c.box;
+        a.x += 1, a.y += 1, a.w -= 2, a.h -= 2;
+        const bool within = a.x >= b.box.x && a.y >= b.box.y && a.x + a.w <= b.box.x + b.box.w &&
+                            a.y + a.h <= b.box.y + b.box.h;
+        if (a.intersects(b.box) && !within)
+          faults.push_back("the " + c.what + " " + str(c.box) + " lies across the edge of its " + b.what + " " + str(b.box));
+      }
     std::string all;
     for (const auto& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << screen << " at " << name(GetParam()) << ":" << all;
@@ -194,6 +209,7 @@ class Layout : public ::testing::TestWithParam<Device> {
 
   int checked_ = 0;
   std::vector<std::string> open_;
+  std::vector<Drawn> boxes_;
 
  private:
   std::filesystem::path dataDir_, shots_;
