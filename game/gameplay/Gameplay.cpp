@@ -288,9 +288,14 @@ void Gameplay::handleDay() {
   GameVars& vars = app_.gameVars;
   PlayerData& pd = app_.playerData;
   vars.sessionPlays += 1;
-  // The first run of a launch compares against the day recorded by an earlier launch.
-  if (!pd.sameDay.value_or(false) && vars.sessionPlays > 1) pd.setSameDay();
+  // The first run of a launch compares against the day recorded by an earlier launch. Later
+  // runs first record the day the counters belong to (the day of the last check), then
+  // check today against it, so a run after midnight starts the new day; a new day found
+  // then is recorded at once.
+  const bool laterRun = vars.sessionPlays > 1;
+  if (laterRun && !pd.sameDay.value_or(false) && pd.checkedDay()) pd.setSameDay(*pd.checkedDay());
   pd.checkSameDay();
+  if (laterRun && !pd.sameDay.value_or(false)) pd.setSameDay();
   if (!pd.sameDay.value_or(false)) {
     auto& s = pd.settings();
     for (const char* k : {"freeMulpableCount", "dodgeAnvils", "dodgeBombs", "goldStars",
