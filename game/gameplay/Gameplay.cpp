@@ -266,6 +266,9 @@ void Gameplay::resetRunState() {
   vars.pickupsOnScreen = 0;
   vars.deathPoints = 0;
   vars.playerSkill = 1;
+  // No run is going until the first launch: the hovering character collects nothing, however
+  // the run before ended (a quit from the menu leaves it set).
+  vars.gameActive = false;
   vars.hasAllCharacters = app_.objects.loaded() && app_.objects.getAvailableCharacterCount() == 0;
 }
 

@@ -86,6 +86,27 @@ TEST_F(RunStates, AStarTouchedInFlightRaisesTheScore) {
   EXPECT_EQ(app().gameVars.score, before + 2);
 }
 
+// A run left with the back key ends without a death, its run still going; the next creation
+// starts with no run going whatever the last one did, so the hovering character collects nothing.
+TEST_F(RunStates, ACreationStartsWithNoRunGoing) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  ASSERT_TRUE(app().gameVars.gameActive);
+  const int plays = app().gameVars.sessionPlays;
+  h().key("back");
+  h().advance(100);
+  ASSERT_EQ(app().gameVars.sessionPlays, plays + 1) << "a new creation";
+  EXPECT_FALSE(app().gameVars.gameActive);
+  game().startRun();
+  h().advance(3600);
+  ASSERT_EQ(game().state(), RunState::Hover);
+  EXPECT_FALSE(app().gameVars.gameActive);
+  auto star = thingAt(body().x(), body().y());
+  star->score = 5;
+  const long before = app().gameVars.score;
+  touch(*star);
+  EXPECT_EQ(app().gameVars.score, before) << "nothing is collected before the first launch";
+}
+
 TEST_F(RunStates, ACreationGoesWithoutATrace) {
   ASSERT_NO_FATAL_FAILURE(toPlay());
   auto layer = control().touchLayer();
