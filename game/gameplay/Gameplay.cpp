@@ -142,9 +142,7 @@ void Gameplay::create(qv::Group& view) {
 
   // 15. Whether the free-character offer is due.
   const bool medalUnlockOwed = sw.characterUnlocked && vars.unlockCharacters.empty();
-  offerDue_ = settings.getNumber("freeMulpableCount") <= gs.number("maxFreeMulpables") &&
-              !medalUnlockOwed && vars.sessionPlays >= vars.nextFreeCharacterPlay &&
-              !vars.hasAllCharacters;
+  offerDue_ = AdMulpable::offerDue(app_, medalUnlockOwed, vars.hasAllCharacters);
 
   // 16. A fresh physics world.
   auto& physics = app_.engine.physics();
