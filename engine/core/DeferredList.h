@@ -95,6 +95,14 @@ class DeferredList {
 
   bool walking() const { return depth_ > 0; }
 
+  // Calls fn(T&) for every live entry, waiting ones included. Adds nothing and removes nothing.
+  template <class Fn>
+  void forEachLive(Fn&& fn) {
+    for (auto* list : {&entries_, &pending_})
+      for (auto& e : *list)
+        if (!e.dead) fn(e.item);
+  }
+
   // Calls visit(Entry&) for each entry that was in the list when the walk began and is still
   // live when its turn comes, in the order they were added. The visitor drops an entry by
   // setting its `dead` (at once, as remove() does). A visitor that returns bool stops the

@@ -14,7 +14,7 @@ Transitions::Id Transitions::add(std::vector<Channel> channels, TransitionOption
   Tween t;
   options.delayMs = std::max(0.0, options.delayMs);
   options.timeMs = std::max(0.0, options.timeMs);
-  t.startMs = clockMs_ + options.delayMs;
+  t.startMs = runMs_ + options.delayMs;
   t.options = std::move(options);
   t.channels = std::move(channels);
   return tweens_.add(std::move(t), std::move(target));
@@ -39,16 +39,35 @@ bool Transitions::isActive(Id id) const { return tweens_.find(id) != nullptr; }
 
 std::size_t Transitions::count() const { return tweens_.count(); }
 
+void Transitions::pauseAll() {
+  paused_ = true;
+  tweens_.forEachLive([&](Tween& t) {
+    if (t.frozen) return;
+    t.frozen = true;
+    t.frozenAtMs = runMs_;
+  });
+}
+
+void Transitions::resumeAll() {
+  paused_ = false;
+  tweens_.forEachLive([&](Tween& t) {
+    if (!t.frozen) return;
+    t.frozen = false;
+    t.startMs += runMs_ - t.frozenAtMs;
+  });
+}
+
 void Transitions::update(double nowMs) {
   assert(!tweens_.walking() && "Transitions::update is not re-entrant");
   // The transition clock follows the game clock, except while paused.
-  if (lastNowMs_ && !paused_) clockMs_ += std::max(0.0, nowMs - *lastNowMs_);
+  const double dt = lastNowMs_ ? std::max(0.0, nowMs - *lastNowMs_) : 0.0;
+  runMs_ += dt;
+  if (!paused_) clockMs_ += dt;
   lastNowMs_ = nowMs;
-  if (paused_) return;
 
   tweens_.walk([&](DeferredList<Tween>::Entry& e) {
     Tween& t = e.item;
-    if (clockMs_ < t.startMs) return;
+    if (t.frozen || runMs_ < t.startMs) return;
     if (!e.target.isAlive()) { e.dead = true; return; }
     bool finished = true;
     if (!guard_.run([&] { finished = step(t); })) { e.dead = true; return; }
@@ -66,7 +85,7 @@ bool Transitions::step(Tween& t) {
     t.started = true;
     for (auto& c : t.channels) c.from = c.get();
   }
-  double k = t.options.timeMs > 0 ? (clockMs_ - t.startMs) / t.options.timeMs : 1.0;
+  double k = t.options.timeMs > 0 ? (runMs_ - t.startMs) / t.options.timeMs : 1.0;
   bool finished = k >= 1.0;
   double eased = finished ? 1.0 : ease(t.options.easing, k);
   for (auto& c : t.channels) c.set(finished ? c.to : c.from + (c.to - c.from) * eased);

@@ -1,8 +1,9 @@
 #pragma once
 // Value transitions: animate an object's properties, or any value through a setter, from the
 // value at start to a target over time with an easing. Delay, time, easing, onComplete;
-// cancel by handle or by object; a global pause that freezes every running transition (the
-// hit-stop): their clock only moves while not paused. Work whose object is gone stops quietly,
+// cancel by handle or by object; a global pause that freezes the transitions that exist when it
+// starts (the hit-stop): a frozen one resumes where it stood, while one added during the pause
+// runs at once, so what reacts to the frozen moment still moves. Work whose object is gone stops quietly,
 // without onComplete. A transition added from inside a callback first moves in the next update;
 // one cancelled from inside a callback stops at once (see DeferredList).
 
@@ -80,24 +81,29 @@ class Transitions {
   int cancel(const std::shared_ptr<T>& object) { return cancelFor(object); }
   void cancelAll();
 
-  // Global pause: every transition, running or delayed, stops where it is.
-  void pauseAll() { paused_ = true; }
-  void resumeAll() { paused_ = false; }
+  // Global pause: every transition there is now, running or delayed, stops where it is until
+  // resumeAll(); those added meanwhile are not held.
+  void pauseAll();
+  void resumeAll();
   bool paused() const { return paused_; }
 
   bool isActive(Id id) const;
   std::size_t count() const;
-  double clockMs() const { return clockMs_; }  // the transition clock: game time minus pauses
+  // The transition clock: game time minus the pauses, the clock that work frozen from before a
+  // pause keeps.
+  double clockMs() const { return clockMs_; }
 
   // Advances to game time nowMs (ms) and applies every transition.
   void update(double nowMs);
 
  private:
   struct Tween {
-    double startMs = 0;  // on the transition clock, delay included
+    double startMs = 0;  // on runMs_, delay included; moved on by each pause it was frozen in
     TransitionOptions options;
     std::vector<Channel> channels;
     bool started = false;
+    bool frozen = false;
+    double frozenAtMs = 0;  // on runMs_
   };
   template <class T>
   static std::vector<Channel> channelsFor(const std::shared_ptr<T>& object, const TweenProps& p);
@@ -107,6 +113,7 @@ class Transitions {
   DeferredList<Tween> tweens_;
   bool paused_ = false;
   double clockMs_ = 0;
+  double runMs_ = 0;  // game time since the first update, pauses included
   std::optional<double> lastNowMs_;
 };
 

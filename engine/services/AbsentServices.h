@@ -36,6 +36,7 @@ class AbsentAnalytics final : public Analytics {
  public:
   void init(const std::string&, const std::string&) override {}
   void logEvent(const std::string&, const std::string&, const std::string&, double) override {}
+  std::string destination() const override { return ""; }
 };
 
 class AbsentHaptics final : public Haptics {

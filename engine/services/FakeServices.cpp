@@ -103,7 +103,7 @@ void FakeCloudStore::set(const std::string& key, MaybeStoreValue value) {
 }
 
 bool FakeUrlOpener::open(const std::string& address) {
-  if (!isOpenable(address)) {
+  if (!isAddress(address)) {
     refused.push_back(address);
     return false;
   }

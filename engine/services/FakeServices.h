@@ -101,6 +101,7 @@ class FakeAnalytics final : public Analytics {
                 double value) override {
     events.push_back({category, action, label, value});
   }
+  std::string destination() const override { return "the test's recorder"; }
   std::vector<std::pair<std::string, std::string>> initialised;
   std::vector<Event> events;
 };
@@ -114,7 +115,7 @@ class FakeHaptics final : public Haptics {
   int prepares = 0, impacts = 0;
 };
 
-// Records addresses; refuses what the real openers refuse.
+// Records addresses; refuses what a phone's opener refuses (anything that is not an address).
 class FakeUrlOpener final : public UrlOpener {
  public:
   bool open(const std::string& address) override;

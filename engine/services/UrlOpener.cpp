@@ -12,7 +12,17 @@ bool UrlOpener::isOpenable(const std::string& address) {
       if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
     return true;
   };
-  if (!hasScheme("http://") && !hasScheme("https://")) return false;
+  return (hasScheme("http://") || hasScheme("https://")) && isAddress(address);
+}
+
+bool UrlOpener::isAddress(const std::string& address) {
+  const std::size_t colon = address.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= address.size()) return false;
+  if (!std::isalpha(static_cast<unsigned char>(address[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(address[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
   for (unsigned char c : address)
     if (c <= 0x20 || c == 0x7f) return false;
   return true;

@@ -15,6 +15,7 @@
 #include "game/hazards/Hazard.h"
 #include "game/presentation/Helpers.h"
 #include "game/presentation/Sounds.h"
+#include "game/screens/Celebrations.h"
 
 namespace quorvel {
 
@@ -334,30 +335,8 @@ void CharacterBody::emitSparkle(qv::Vec2 at) {
   }
   auto bg = background_.lock();
   if (!bg || !parent()) return;
-  // The single sparkle: two frames, placed near the point, drifting a little further out.
-  qv::Random& random = app_.engine.random();
-  const double dir = random.between(1, 360);
-  const qv::Vec2 start = bg->contentToLocal(parent()->localToContent(at)) +
-                         getPower(dir, random.between(1, 40));
-  auto s = app_.spriteManager.getAnimation({.frames = {"sparkleFrame01", "sparkleFrame02"}, .time = 500, .loopCount = std::nullopt});
-  s->name = "sparkle";
-  s->setPosition(start.x, start.y);
-  bg->insert(s);
-  const double drift = random.real(0, 2);
-  if (drift <= 0) {
-    s->removeSelf();
-    return;
-  }
-  const double ms = 300 * drift;
-  auto sprite = std::dynamic_pointer_cast<qv::Sprite>(s);
-  if (sprite) sprite->setFrame(1);
-  const qv::Vec2 end = start + getPower(dir, drift);
-  std::weak_ptr<qv::DisplayObject> weak = s;
-  app_.engine.transitions().to(s, {.x = end.x, .y = end.y},
-                               {.timeMs = ms, .easing = qv::Easing::InOutQuad,
-                                .onComplete = [weak] { if (auto o = weak.lock()) o->removeSelf(); }});
-  if (sprite)
-    app_.engine.timers().after(s, ms / 4, [sprite] { sprite->setFrame(2); });
+  // The one sparkle of the game (the celebrations' too), in the background layer.
+  Sparkle::emit(app_, *bg, bg->contentToLocal(parent()->localToContent(at)));
 }
 
 void CharacterBody::onRemoved() {

@@ -74,7 +74,7 @@ struct CharacterOptions {
   // One frame of the screen tremor (shake the frame at a burn). Optional.
   std::function<void()> frameShake{};
   // One sparkle near a point of the playfield (the star-man trail). Optional: without it the
-  // body emits its own sparkle sprite into the background layer.
+  // body emits the game's sparkle (Sparkle::emit) into the background layer.
   std::function<void(qv::Vec2)> sparkle{};
   // The active blades, positions in the playfield's space (the gameplay layer's). Optional:
   // without it the body looks through the background, gameplay and foreground layers for

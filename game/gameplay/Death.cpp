@@ -92,16 +92,20 @@ void Death::takeSnapshot(double delayMs) {
     auto image = app_.engine.display().captureScreen();
     if (!image) return;
     const Env& env = app_.env;
+    // The capture stands at the screen's centre; inside the group the picture, its card and
+    // its frame all stand at the group's own centre, the card and frame sized round the picture.
     const qv::Rect box = image->localBounds();
-    const double w = box.w / 4 - 15, h = box.h / 4 - 15;
+    const double pw = box.w * kSnapshotScale, ph = box.h * kSnapshotScale;
+    const double w = pw + 2 * kSnapshotCardMargin, h = ph + 2 * kSnapshotCardMargin;
     auto group = std::make_shared<qv::Group>();
     group->name = "captureGroup";
     group->setPosition(env.C.x, env.C.y);
-    auto frame = qv::newRect(w + 4, h + 4);
+    auto frame = qv::newRect(w + 2 * kSnapshotFrameWidth, h + 2 * kSnapshotFrameWidth);
     frame->setTint(app_.colorSchemes.get("text"));
     auto white = qv::newRect(w, h);
     white->setTint(1.f, 1.f, 1.f, 1.f);
-    image->setScale(0.5);
+    image->setPosition(0, 0);
+    image->setScale(kSnapshotScale);
     group->insert(frame);
     group->insert(white);
     group->insert(image);
@@ -117,6 +121,12 @@ void Death::musicReturn() {
   musicToReturn_ = false;
   app_.engine.audio().fadeTo(Sounds::kMusicChannel, kMusicReturnFadeMs, 1.0);
   app_.sounds.resumeMusic();
+}
+
+void Death::stopTremor() {
+  tremor_ = false;
+  // An odd number of frames leaves the playfield offset: put it back at rest.
+  scene_.layers().effects().endTremor();
 }
 
 void Death::frameUpdate() {
@@ -195,7 +205,7 @@ void Death::deathSequence(qv::Vec2 at, double rotation, bool burned) {
   continueEligible_ = eligibleForContinue();
   if (continueEligible_ && continuesShown_ == 0) {
     after(kContinuePanelMs, [this] {
-      tremor_ = false;
+      stopTremor();
       showContinuePanel();
     });
   } else {
@@ -206,7 +216,7 @@ void Death::deathSequence(qv::Vec2 at, double rotation, bool burned) {
     auto c = copy.lock();
     if (!c || c->isRemoved() || c->destroyed()) return;
     if (FlyModule* flies = scene_.flies()) flies->makeFlies(kFlies);
-    tremor_ = false;
+    stopTremor();
     c->hideFace();
     scene_.layers().effects().eyePop({c->x(), c->y() - 90}, -1);
     scene_.layers().effects().eyePop({c->x(), c->y() - 90}, 1);
@@ -270,7 +280,9 @@ void Death::showContinuePanel() {
   };
   auto yes = Button::create(app_, std::move(yesOptions));
   yes->name = "buttonYes";
-  yes->setPosition(env.C.x + kPanelButtonOffset, env.C.y + kPanelButtonDrop);
+  // Below the box, clear of its edge, whatever the box's size.
+  const double below = env.C.y + box->localBounds().h / 2 + kPanelButtonGap;
+  yes->setPosition(env.C.x + kPanelButtonOffset, below);
   panel->insert(yes);
   ButtonOptions noOptions;
   noOptions.frameUp = "buttonNoUp";
@@ -283,7 +295,7 @@ void Death::showContinuePanel() {
   };
   auto no = Button::create(app_, std::move(noOptions));
   no->name = "buttonNo";
-  no->setPosition(env.C.x - kPanelButtonOffset, env.C.y + kPanelButtonDrop);
+  no->setPosition(env.C.x - kPanelButtonOffset, below);
   panel->insert(no);
 
   scene_.layers().gui->insert(panel);

@@ -39,10 +39,15 @@ class Death {
   static constexpr double kCopyBurstEveryMs = 40;
   static constexpr int kCopyBursts = 38;          // 1500 ms / 40, rounded up
   static constexpr double kMusicReturnFadeMs = 5000;
+  // The snapshot: the screen at half scale on a white card with this much card showing round
+  // it, in a frame 2 units wide; all three share the group's centre.
+  static constexpr double kSnapshotScale = 0.5;
+  static constexpr double kSnapshotCardMargin = 7.5;
+  static constexpr double kSnapshotFrameWidth = 2;
   static constexpr int kSplatRounds = 20;         // two lower splats every 10 ms
   static constexpr double kContinuePlaceMs = 1000;
   static constexpr double kPanelButtonOffset = 60;  // Yes right, No left of the centre
-  static constexpr double kPanelButtonDrop = 70;    // below the question
+  static constexpr double kPanelButtonGap = 40;     // from the box's lower edge to the buttons' centres
 
   // Neither is owned; both outlive this.
   Death(App& app, Gameplay& scene);
@@ -109,6 +114,7 @@ class Death {
   std::shared_ptr<CharacterBody> deadCopy_;
   std::shared_ptr<qv::Group> continuePanel_;
   std::shared_ptr<qv::Group> captureGroup_;
+  void stopTremor();
 };
 
 }  // namespace quorvel

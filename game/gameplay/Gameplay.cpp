@@ -142,9 +142,7 @@ void Gameplay::create(qv::Group& view) {
 
   // 15. Whether the free-character offer is due.
   const bool medalUnlockOwed = sw.characterUnlocked && vars.unlockCharacters.empty();
-  offerDue_ = settings.getNumber("freeMulpableCount") <= gs.number("maxFreeMulpables") &&
-              !medalUnlockOwed && vars.sessionPlays >= vars.nextFreeCharacterPlay &&
-              !vars.hasAllCharacters;
+  offerDue_ = AdMulpable::offerDue(app_, medalUnlockOwed, vars.hasAllCharacters);
 
   // 16. A fresh physics world.
   auto& physics = app_.engine.physics();
@@ -266,6 +264,9 @@ void Gameplay::resetRunState() {
   vars.pickupsOnScreen = 0;
   vars.deathPoints = 0;
   vars.playerSkill = 1;
+  // No run is going until the first launch: the hovering character collects nothing, however
+  // the run before ended (a quit from the menu leaves it set).
+  vars.gameActive = false;
   vars.hasAllCharacters = app_.objects.loaded() && app_.objects.getAvailableCharacterCount() == 0;
 }
 
@@ -288,9 +289,14 @@ void Gameplay::handleDay() {
   GameVars& vars = app_.gameVars;
   PlayerData& pd = app_.playerData;
   vars.sessionPlays += 1;
-  // The first run of a launch compares against the day recorded by an earlier launch.
-  if (!pd.sameDay.value_or(false) && vars.sessionPlays > 1) pd.setSameDay();
+  // The first run of a launch compares against the day recorded by an earlier launch. Later
+  // runs first record the day the counters belong to (the day of the last check), then
+  // check today against it, so a run after midnight starts the new day; a new day found
+  // then is recorded at once.
+  const bool laterRun = vars.sessionPlays > 1;
+  if (laterRun && !pd.sameDay.value_or(false) && pd.checkedDay()) pd.setSameDay(*pd.checkedDay());
   pd.checkSameDay();
+  if (laterRun && !pd.sameDay.value_or(false)) pd.setSameDay();
   if (!pd.sameDay.value_or(false)) {
     auto& s = pd.settings();
     for (const char* k : {"freeMulpableCount", "dodgeAnvils", "dodgeBombs", "goldStars",
@@ -434,7 +440,8 @@ void Gameplay::placeCharacter(bool continuing) {
   if (character_) character_->destroy();
   CharacterOptions options;
   options.layers = &layers_;
-  options.frameShake = [this] { layers_.effects().frameShake(); };
+  // A burn's lone frame of tremor: the playfield goes back at rest the frame after.
+  options.frameShake = [this] { layers_.effects().frameJolt(); };
   character_ = CharacterBody::createObject(app_, characterName_, options);
   character_->name = "objectInPlay";
   character_->setPosition(env.C.x, continuing ? env.H + 100 : -200);
@@ -521,7 +528,10 @@ void Gameplay::giveGameOverColors() {
 void Gameplay::prepareForLaunch() {
   if (closeButton_) closeButton_->removeSelf();
   closeButton_.reset();
+  // The run's tip goes at its first launch, once: the launches after it, and the re-applications
+  // while the finger stays down, leave the list where it is, so the next run shows the next tip.
   if (tips_) tips_->hide();
+  tips_.reset();
   if (score_) score_->show();
 }
 

@@ -86,6 +86,25 @@ void HitEffects::frameShake() {
   }
 }
 
+void HitEffects::endTremor() {
+  if (!app_ || !layers_->shakeGroup) return;
+  frameShakeOn_ = false;
+  layers_->shakeGroup->setPosition(0, 0);
+}
+
+void HitEffects::frameJolt() {
+  if (!app_ || !layers_->shakeGroup) return;
+  frameShake();
+  if (!frameShakeOn_) return;  // this frame of a running tremor already put it back
+  std::weak_ptr<qv::Group> group = layers_->shakeGroup;
+  std::weak_ptr<bool> alive = alive_;
+  HitEffects* self = this;
+  app_->engine.timers().after(layers_->shakeGroup, 1, [self, alive, group] {
+    // Still this creation's effects and its shake layer, still offset by this jolt.
+    if (alive.lock() && qv::alive(group.lock()) && self->frameShakeOn_) self->endTremor();
+  });
+}
+
 void HitEffects::particleBurst(qv::Vec2 at) {
   if (!app_ || !layers_->foreground) return;
   App& app = *app_;

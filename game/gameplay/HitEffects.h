@@ -62,6 +62,10 @@ class HitEffects {
   // random angle; off, it goes back to (0, 0).
   void frameShake();
   bool frameShakeOn() const { return frameShakeOn_; }
+  // The end of a tremor: whatever frame it stopped on, shakeGroup is back at (0, 0).
+  void endTremor();
+  // A lone frame of the tremor that puts the playfield back at rest one frame later.
+  void frameJolt();
 
   // 5..10 particles thrown up and falling away, in the foreground.
   void particleBurst(qv::Vec2 at);
@@ -97,6 +101,7 @@ class HitEffects {
   Layers* layers_ = nullptr;
   qv::Color juice_{1.f, 1.f, 1.f, 1.f};
   bool frameShakeOn_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // delayed work finds it gone
   bool crossShown_ = false;
 };
 

@@ -39,15 +39,20 @@ void HiddenTriggers::build(qv::Group& above) {
   const auto& list = screen_.list();
   const double y = anchorY();
 
-  // Page 1: the counter in the list, the button over it.
+  // Page 1: the button on the anchor, over the list; the counter just below the button, where
+  // it can be read (centred on the anchor, the button hid it).
   anchor_ = std::make_shared<qv::Group>();
   anchor_->name = "mysteryAnchor";
   anchor_->setPosition(20, y);
   list->insert(anchor_);
+  auto counterBox = std::make_shared<qv::Group>();
+  counterBox->name = "mysteryCounter";
+  counterBox->setY(kCounterDrop);
+  anchor_->insert(counterBox);
   for (double ry : {-20.0, 16.0}) {
     auto rule = app_.spriteManager.getSprite("line01");
     rule->setY(ry);
-    anchor_->insert(rule);
+    counterBox->insert(rule);
   }
   qv::TextOptions t;
   t.font = env.font.reserve;
@@ -56,7 +61,7 @@ void HiddenTriggers::build(qv::Group& above) {
   t.color = app_.colorSchemes.get("text");
   counter_ = app_.engine.display().newText(t);
   counter_->name = "mysteryCount";
-  anchor_->insert(counter_);
+  counterBox->insert(counter_);
   showCount();
 
   ButtonOptions o;

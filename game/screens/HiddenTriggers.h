@@ -42,6 +42,7 @@ class HiddenTriggers {
   static constexpr int kDials = 4;
   static constexpr int kDialValues = 6;
   static constexpr double kDialSpacing = 50;
+  static constexpr double kCounterDrop = 50;  // the press counter's centre below the mystery button's
   static constexpr double kDialLockMs = 1000;  // dials disabled after a match; the reveal follows
 
   // The press pattern this build listens for (six of '-' and '.').

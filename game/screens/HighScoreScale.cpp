@@ -69,8 +69,10 @@ ScaleRange scaleRange(long me, const ScaleTarget& target) {
 }
 
 std::string shortenName(const std::string& name) {
-  if (utf8Length(name) <= 10) return name;
-  return utf8Prefix(name, 12) + ". . .";
+  // A name that fits in the twelve characters a shortened one keeps is shown whole: cutting
+  // it would only add the dots.
+  if (utf8Length(name) <= kNameKeep) return name;
+  return utf8Prefix(name, kNameKeep) + ". . .";
 }
 
 HighScoreScale::HighScoreScale(App& app, long me, long newScore, ScaleTarget target)

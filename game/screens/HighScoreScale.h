@@ -38,6 +38,7 @@ struct ScaleRange {
 ScaleRange scaleRange(long me, const ScaleTarget& target);
 
 // A name longer than 10 characters: its first 12 characters and ". . .".
+inline constexpr std::size_t kNameKeep = 12;  // characters of a long friend's name shown
 std::string shortenName(const std::string& name);
 
 class HighScoreScale : public qv::Group {

@@ -37,7 +37,7 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
 const std::vector<ChallengeType>& challengeTypes() {
   static const std::vector<ChallengeType> table = {
       {"megaScore", "MEGASCORE", {50, 300, 800, 3200},
-       {"{target} = Bronze", "{target} = SILVER", "{target} = GOLD", "??? = PLATINUM", "COMPLETED!"}, 100, false},
+       {"{target} = BRONZE", "{target} = SILVER", "{target} = GOLD", "??? = PLATINUM", "COMPLETED!"}, 100, false},
       {"reachScore", "BEST TODAY", {0.25, 0.5, 1, 1.4}, kCountLabels, 10, true},
       {"surviveLasers", "LASER CLOSE CALL", {1, 3, 9, 20}, kCountLabels, 0, false},
       {"dodgeAnvils", "DODGE ANVILS", {1, 3, 9, 20}, kCountLabels, 0, false},

@@ -113,9 +113,7 @@ void Gc::onSignInEvent(const qv::SignInEvent& event) {
 void Gc::afterSignIn() {
   // One request a step, so they never go out in the same frame.
   const std::string top = getLeaderBoardId(kTopScore);
-  after(1 * kStaggerMs, [this, top] { savePosition(top, qv::PlayerScope::FriendsOnly, qv::TimeScope::AllTime); });
-  after(2 * kStaggerMs, [this, top] { savePosition(top, qv::PlayerScope::FriendsOnly, qv::TimeScope::Today); });
-  after(3 * kStaggerMs, [this, top] { savePosition(top, qv::PlayerScope::FriendsOnly); });
+  savePositions();
   after(4 * kStaggerMs, [this] { getLeaderBoardScore(kTopScore, qv::TimeScope::AllTime); });
   after(5 * kStaggerMs, [this] { getLeaderBoardScore(kMegaScore, qv::TimeScope::AllTime); });
 }
@@ -127,10 +125,16 @@ void Gc::requestUserSignIn(bool withPositions) {
     if (!a || !*a || !signedIn) return;
     loggedIntoGC = true;
     if (!withPositions) return;
-    const std::string top = getLeaderBoardId(kTopScore);
-    for (int step = 1; step <= 3; ++step)
-      after(step * kStaggerMs, [this, top] { savePosition(top, qv::PlayerScope::FriendsOnly); });
+    savePositions();
   });
+}
+
+void Gc::savePositions() {
+  // The friends' ranks on the top-score board: all time, today, and the default scope.
+  const std::string top = getLeaderBoardId(kTopScore);
+  after(1 * kStaggerMs, [this, top] { savePosition(top, qv::PlayerScope::FriendsOnly, qv::TimeScope::AllTime); });
+  after(2 * kStaggerMs, [this, top] { savePosition(top, qv::PlayerScope::FriendsOnly, qv::TimeScope::Today); });
+  after(3 * kStaggerMs, [this, top] { savePosition(top, qv::PlayerScope::FriendsOnly); });
 }
 
 bool Gc::isLoggedIn() const { return service()->isConnected(); }

@@ -78,6 +78,8 @@ class Gc {
   void getLeaderBoardScore(const std::string& board, qv::TimeScope timeScope);
   void savePosition(const std::string& boardId, qv::PlayerScope scope,
                     qv::TimeScope timeScope = qv::TimeScope::AllTime, std::function<void()> done = {});
+  // The three friends-only ranks of the top-score board, 100 ms apart.
+  void savePositions();
 
   // The board or achievement id of a name on this platform; "" for an unknown name.
   std::string getLeaderBoardId(const std::string& board) const;

@@ -11,10 +11,17 @@ namespace quorvel {
 KestrowAnalytics::KestrowAnalytics(App& app, std::string trackingId)
     : app_(app), trackingId_(std::move(trackingId)) {}
 
-bool KestrowAnalytics::active() const {
+bool KestrowAnalytics::platformSends() const {
   const PlatformFlags& p = app_.env.Platform;
-  return !p.android && !p.simulator && app_.services().analytics != nullptr;
+  return !p.android && !p.simulator;
 }
+
+std::string KestrowAnalytics::destination() const {
+  const qv::Analytics* service = app_.services().analytics.get();
+  return platformSends() && service ? service->destination() : std::string();
+}
+
+bool KestrowAnalytics::active() const { return !destination().empty(); }
 
 void KestrowAnalytics::init() {
   if (!active() || initialised_) return;
@@ -24,18 +31,31 @@ void KestrowAnalytics::init() {
 
 void KestrowAnalytics::logEvent(const std::string& category, const std::string& action,
                                 const std::string& label, double value) {
-  if (!active()) return;
   if (!std::isfinite(value)) value = 0;  // the service's number field takes no NaN
-  app_.services().analytics->logEvent(category, action, label, value);
-  recent_.push_back({category, action, label, value});
-  if (recent_.size() > kRecentKept) recent_.pop_front();
+  // An event that reaches no service is kept apart, so the state never shows it as sent.
+  std::deque<Event>& list = active() ? sent_ : unsent_;
+  if (active()) app_.services().analytics->logEvent(category, action, label, value);
+  list.push_back({category, action, label, value});
+  if (list.size() > kRecentKept) list.pop_front();
 }
 
 nlohmann::json KestrowAnalytics::state() const {
-  nlohmann::json events = nlohmann::json::array();
-  for (const Event& e : recent_)
-    events.push_back({{"category", e.category}, {"action", e.action}, {"label", e.label}, {"value", e.value}});
-  return {{"active", active()}, {"recent", events}};
+  auto events = [](const std::deque<Event>& list) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const Event& e : list)
+      out.push_back({{"category", e.category}, {"action", e.action}, {"label", e.label}, {"value", e.value}});
+    return out;
+  };
+  const std::string to = destination();
+  std::string why;
+  if (!platformSends()) why = "this platform sends no analytics";
+  else if (to.empty()) why = "no analytics service on this device";
+  nlohmann::json s = {{"active", !to.empty()},
+                      {"sentTo", to.empty() ? nlohmann::json(nullptr) : nlohmann::json(to)},
+                      {"sent", events(sent_)},
+                      {"notSent", events(unsent_)}};
+  if (!why.empty()) s["notSentBecause"] = why;
+  return s;
 }
 
 }  // namespace quorvel

@@ -1,8 +1,9 @@
 #pragma once
 // `kestrowanalytics`: the few gameplay events the makers look at (how runs end, how often
 // players continue, how their skill develops), forwarded unchanged to the platform's analytics
-// service. Fire-and-forget: nothing waits for or depends on delivery. On Android and in the
-// simulator there is no service and every call does nothing. A long-lived App member.
+// service. Fire-and-forget: nothing waits for or depends on delivery. On Android, in the
+// simulator and on a desktop (which has no analytics service) nothing is sent; the state then
+// lists those events apart, as not sent. A long-lived App member.
 
 #include <deque>
 #include <string>
@@ -17,7 +18,7 @@ class KestrowAnalytics {
  public:
   static constexpr const char* kAppName = "Quorvel";
   static constexpr const char* kCategory = "userAction";  // every event the game sends
-  static constexpr std::size_t kRecentKept = 20;          // events the runner's state shows
+  static constexpr std::size_t kRecentKept = 20;          // events of each list the runner's state shows
 
   struct Event {
     std::string category, action, label;
@@ -38,17 +39,23 @@ class KestrowAnalytics {
     logEvent(kCategory, action, label, value);
   }
 
-  // Whether this platform sends events at all.
+  // Whether events reach a service here.
   bool active() const;
-  // The latest events sent, oldest first.
-  const std::deque<Event>& recent() const { return recent_; }
+  // Where they go: the service's own name; "" when nowhere.
+  std::string destination() const;
+  // The latest events handed to the service, oldest first.
+  const std::deque<Event>& sent() const { return sent_; }
+  // The latest events of the game that reached no service.
+  const std::deque<Event>& notSent() const { return unsent_; }
   nlohmann::json state() const;
 
  private:
   App& app_;
   std::string trackingId_;
+  bool platformSends() const;
+
   bool initialised_ = false;
-  std::deque<Event> recent_;
+  std::deque<Event> sent_, unsent_;
 };
 
 }  // namespace quorvel

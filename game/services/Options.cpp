@@ -158,6 +158,10 @@ void Options::buildTitle() {
   t.align = qv::TextAlign::Center;
   t.color = app_.colorSchemes.get("text");
   auto title = app_.engine.display().newText(t);
+  // A long title ("EINSTELLUNGEN") shrinks to the room between the close button and its
+  // mirror on the right, so it never runs under the button.
+  const double room = app_.env.W - 2 * kTitleSideRoom;
+  if (title->width() > room) title->setFontSize(kTitleSize * room / title->width());
   title->name = "optionsTitle";
   title->setPosition(0, kTitleY);
   items_->insert(title);
@@ -355,13 +359,10 @@ void Options::playSwitch(const char* base) {
 }
 
 void Options::openAddress(const std::string& address, const char* what) {
-  // Only web and store addresses leave the game; the screen stays open either way.
+  // The platform's opener decides which addresses it opens (the desktop only web pages, a
+  // phone its stores' schemes too); the screen stays open either way.
   qv::UrlOpener* opener = app_.services().urlOpener.get();
-  if (address.empty() || !opener || !qv::UrlOpener::isOpenable(address)) {
-    app_.print(std::string("No address for the ") + what);
-    return;
-  }
-  opener->open(address);
+  if (address.empty() || !opener || !opener->open(address)) app_.print(std::string("No address for the ") + what);
 }
 
 // --- closing ---

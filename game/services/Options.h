@@ -35,6 +35,7 @@ class Options {
   // Layout, in content units from the top of the visible screen (list items before the rule).
   static constexpr double kTitleY = 50;
   static constexpr double kTitleSize = 40;
+  static constexpr double kTitleSideRoom = 62;  // the close button's right edge and a gap
   static constexpr double kRuleThickness = 2;
   static constexpr double kFirstRowY = 115;
   static constexpr double kRowStep = 50;

@@ -51,6 +51,7 @@ int PlayerData::today() const { return app_.engine.device().dayOfYear(); }
 
 void PlayerData::checkSameDay() {
   const int day = today();
+  checkedDay_ = day;
   auto current = settings_->get("currentDay");
   sameDay = current && current->isNumber() && current->number() == day;
   app_.print(*sameDay ? "SAME DAY" : "NEW DAY");
@@ -59,8 +60,8 @@ void PlayerData::checkSameDay() {
     settings_->set("cheater", day < last->number() ? 1 : 0);
 }
 
-void PlayerData::setSameDay() {
-  const int day = today();
+void PlayerData::setSameDay(std::optional<int> on) {
+  const int day = on.value_or(today());
   settings_->set("lastDateSaved", day);
   settings_->set("currentDay", day);
 }

@@ -38,8 +38,10 @@ class PlayerData {
   // Today against the recorded day: sets sameDay, logs "SAME DAY" or "NEW DAY", and on a
   // new day notes whether the clock went back ("cheater").
   void checkSameDay();
-  // Records today as "lastDateSaved" and "currentDay" (not saved yet).
-  void setSameDay();
+  // Records a day (today when none is given) as "lastDateSaved" and "currentDay" (not saved yet).
+  void setSameDay(std::optional<int> day = std::nullopt);
+  // The day the last check was made on: the day the daily counters belong to. None before it.
+  std::optional<int> checkedDay() const { return checkedDay_; }
   int today() const;  // day of the year on the device's calendar, 1..366
 
   // Sets allCharatersUnlocked when no character of the first series is locked in the store.
@@ -55,6 +57,7 @@ class PlayerData {
   App& app_;
   std::unique_ptr<qv::KeyValueStore> settings_;
   std::unique_ptr<qv::KeyValueStore> achievements_;
+  std::optional<int> checkedDay_;
 };
 
 }  // namespace quorvel

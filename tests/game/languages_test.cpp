@@ -2,6 +2,8 @@
 // font switch for the CJK scripts.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "engine/display/Display.h"
 #include "engine/display/FontCache.h"
 #include "game/presentation/Languages.h"
+#include "game/services/Options.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {
@@ -152,6 +155,27 @@ TEST_F(LanguageGame, TranslationsFollowTheChosenLanguage) {
     languages().init();
     EXPECT_EQ(languages().get("SETTINGS"), c.shown) << c.code;
   }
+}
+
+// Every label of the options rows has its phrase in every language of the table.
+TEST_F(LanguageGame, EveryOptionsLabelHasItsPhrase) {
+  if (!hasAssets()) GTEST_SKIP() << "needs the generated phrase table";
+  startOn("en");
+  for (const char* code : {"de", "fr", "es", "it", "pt", "ru", "ja", "ko", "zh"}) {
+    languages().setLanguage(code);
+    languages().init();
+    const int before = missingLines();
+    for (const Options::Row& row : Options::rows()) {
+      SCOPED_TRACE(std::string(code) + " " + row.label);
+      std::string lower = row.label;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(languages().get(row.label), lower) << "no phrase: shown lower-cased";
+    }
+    EXPECT_EQ(missingLines(), before) << code;
+  }
+  languages().setLanguage("de");
+  languages().init();
+  EXPECT_EQ(languages().get("FLASHES"), "BLITZE");
 }
 
 TEST_F(LanguageGame, CjkScriptsSwitchBoldAndLightToAFontWithTheirGlyphs) {

@@ -90,6 +90,30 @@ TEST_F(TransitionsTest, GlobalPauseFreezesEveryTransition) {
   EXPECT_DOUBLE_EQ(obj->x(), 100);
 }
 
+TEST_F(TransitionsTest, APauseHoldsOnlyWhatExistedWhenItBegan) {
+  transitions.to(obj, {.x = 60}, {.timeMs = 100});
+  frames(3);  // 50 ms
+  EXPECT_NEAR(obj->x(), 30, 1e-6);
+  transitions.pauseAll();
+  double late = 0;
+  int lateDone = 0;
+  transitions.value([&](double v) { late = v; }, 0, 100,
+                    {.timeMs = 50, .onComplete = [&] { ++lateDone; }});
+  frames(1);
+  EXPECT_NEAR(obj->x(), 30, 1e-6) << "frozen where it stood";
+  EXPECT_NEAR(late, 100.0 / 3, 1e-6) << "added during the pause: it runs";
+  frames(2);  // 50 ms into the pause
+  EXPECT_NEAR(late, 100, 1e-6);
+  EXPECT_EQ(lateDone, 1);
+  frames(27);  // 500 ms of pause in all
+  EXPECT_NEAR(obj->x(), 30, 1e-6);
+  transitions.resumeAll();
+  frames(1);
+  EXPECT_NEAR(obj->x(), 40, 1e-6) << "the frozen one goes on from where it stopped";
+  frames(2);
+  EXPECT_NEAR(obj->x(), 60, 1e-6);
+}
+
 TEST_F(TransitionsTest, CancelByHandleAndByObject) {
   int done = 0;
   auto id = transitions.to(obj, {.x = 100}, {.timeMs = 100, .onComplete = [&] { ++done; }});

@@ -52,6 +52,28 @@ TEST(UrlOpener, OnlyPlainHttpAndHttpsAddressesAreOpenable) {
   }
 }
 
+TEST(UrlOpener, APhoneTakesAnyAddressWithAScheme) {
+  struct Case {
+    const char* address;
+    bool taken;
+  };
+  for (const Case& c : {Case{"https://example.com/quorvel", true}, Case{"itms-apps://apps.apple.com/developer/id1", true},
+                        Case{"market://search?q=pub:Maker", true}, Case{"x-a.b+c:1", true},
+                        Case{"market:", false}, Case{":x", false}, Case{"1abc:x", false},
+                        Case{"-h", false}, Case{"", false}, Case{"ma rket://x", false},
+                        Case{"market://a b", false}, Case{"market://a\tb", false}}) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(UrlOpener::isAddress(c.address), c.taken);
+  }
+}
+
+TEST_F(ServicesTest, DesktopOpenerRefusesAPhoneStoreAddress) {
+  DesktopUrlOpener opener(log, "/bin/true");
+  EXPECT_FALSE(opener.open("itms-apps://apps.apple.com/developer/id1"));
+  EXPECT_FALSE(opener.open("market://search?q=pub:Maker"));
+  EXPECT_TRUE(log.contains("Open: refused address"));
+}
+
 TEST_F(ServicesTest, DesktopOpenerPassesTheAddressAsOneArgumentWithoutAShell) {
   // A stand-in for xdg-open that writes how many arguments it got and the first one.
   auto out = dir / "args.txt";
@@ -182,9 +204,10 @@ TEST(FakeServices, RecordWhatTheGameSends) {
 
   FakeUrlOpener opener;
   EXPECT_TRUE(opener.open("https://example.com"));
-  EXPECT_FALSE(opener.open("file:///x"));
-  EXPECT_EQ(opener.opened, std::vector<std::string>{"https://example.com"});
-  EXPECT_EQ(opener.refused, std::vector<std::string>{"file:///x"});
+  EXPECT_TRUE(opener.open("market://details?id=x"));
+  EXPECT_FALSE(opener.open("-h"));
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"https://example.com", "market://details?id=x"}));
+  EXPECT_EQ(opener.refused, std::vector<std::string>{"-h"});
 
   FakeShareSheet sheet;
   sheet.share({"characterSelect.jpg", "https://example.com/store", "My mulpables!"});

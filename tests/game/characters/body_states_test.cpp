@@ -1,5 +1,9 @@
 // The character's states and operations: modes, star man, micro, burning, the Christmas hat,
 // the angel look, blinking, speech and the end of a body.
+#include <cmath>
+#include <map>
+#include <set>
+
 #include "engine/display/Sprite.h"
 #include "engine/physics/Body.h"
 #include "game/presentation/Helpers.h"
@@ -109,6 +113,37 @@ TEST_F(BodyStates, StarManAskedTwiceStartsOnceAndOffGivesTheMusicBack) {
   EXPECT_FALSE(b->starManBody);
   EXPECT_FALSE(audio().isChannelActive(Sounds::kStarManChannel));
   EXPECT_TRUE(audio().isChannelPlaying(Sounds::kMusicChannel));
+}
+
+// The star man's trail uses the game's one sparkle: each drifts a whole 1 or 2 units over
+// 300 ms a unit, so each lives 300 or 600 ms.
+TEST_F(BodyStates, TheStarManTrailSparklesAsTheCelebrationsDo) {
+  auto b = make("Banana");
+  b->setStarMan(true);
+  std::map<const qv::DisplayObject*, double> born;
+  std::vector<double> lives;
+  std::vector<std::shared_ptr<qv::DisplayObject>> held;  // kept so no address is reused
+  for (int f = 0; f < 150; ++f) {
+    h().frames(1);
+    std::set<const qv::DisplayObject*> now;
+    for (const auto& c : layers_.background->children())
+      if (c->name == "sparkle") {
+        now.insert(c.get());
+        if (born.emplace(c.get(), h().now()).second) held.push_back(c);
+      }
+    for (auto it = born.begin(); it != born.end();)
+      if (!now.count(it->first)) {
+        lives.push_back(h().now() - it->second);
+        it = born.erase(it);
+      } else {
+        ++it;
+      }
+  }
+  ASSERT_GE(lives.size(), 20u);
+  for (double ms : lives) {
+    const bool whole = std::abs(ms - 300) <= 17 || std::abs(ms - 600) <= 17;
+    EXPECT_TRUE(whole) << ms << " ms";
+  }
 }
 
 TEST_F(BodyStates, MicroKeepsTheFlightAndTheSkimZone) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -270,10 +271,24 @@ TEST(HighScoreScaleRules, WorkedCases) {
   EXPECT_EQ(scaleTarget(10, {}).name, "");
 }
 
+TEST(MedalRules, EveryGoalLineIsWrittenInCapitals) {
+  for (const ChallengeType& t : challengeTypes())
+    for (const std::string& label : t.labels) {
+      std::string upper = label;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // "{target}" is the number's place, not a word.
+      const std::size_t at = upper.find("{TARGET}");
+      if (at != std::string::npos) upper.replace(at, 8, "{target}");
+      EXPECT_EQ(label, upper) << t.name;
+    }
+}
+
 TEST(HighScoreScaleRules, LongNamesAreShortened) {
   EXPECT_EQ(shortenName("abcdefghij"), "abcdefghij");             // 10: as it is
-  EXPECT_EQ(shortenName("abcdefghijk"), "abcdefghijk. . .");      // 11: all of it and the dots
-  EXPECT_EQ(shortenName("abcdefghijklmno"), "abcdefghijkl. . .");  // the first 12
+  EXPECT_EQ(shortenName("abcdefghijk"), "abcdefghijk");            // 11: never made longer
+  EXPECT_EQ(shortenName("abcdefghijkl"), "abcdefghijkl");          // 12: the most kept whole
+  EXPECT_EQ(shortenName("abcdefghijklm"), "abcdefghijkl. . .");    // 13: the first 12
+  EXPECT_EQ(shortenName("abcdefghijklmno"), "abcdefghijkl. . .");
   // Counted in characters, never cut inside one.
   EXPECT_EQ(shortenName("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"),
             "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");

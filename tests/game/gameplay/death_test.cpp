@@ -7,6 +7,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "game/gameplay/HitEffects.h"
+#include "game/gameplay/Layers.h"
 #include "game/hazards/Sequences.h"
 #include "game/presentation/Sounds.h"
 #include "tests/game/gameplay/PlayFixture.h"
@@ -59,6 +61,78 @@ TEST_F(DeathFlow, TheFirstHarmfulContactEarnsNothingAndLaterOnesTenEach) {
   if (sign) {
     EXPECT_TRUE(sign->isRemoved()) << "the sign goes with the hit-stop";
   }
+}
+
+// A lethal sequence blade after an earlier knock: the bonus freezes the moment for 500 ms, and
+// what the freeze itself starts (the sign's pop, the score's bounce, the remains' drop to the
+// mulper's mouth) moves during it while the world and the hazards stand still.
+TEST_F(DeathFlow, WhatTheBonusFreezeStartsMovesDuringIt) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  GameVars& v = app().gameVars;
+  const Env& env = app().env;
+  holdStill(env.C.x, 300);
+  auto knock = thingAt(env.C.x, 300);
+  knock->isBlade = true;
+  touch(*knock);
+  EXPECT_EQ(death().bonusCounter(), 1);
+  // Gone before the world steps: only the contacts given here count.
+  h().engine().physics().removeBody(*knock);
+  knock->removeSelf();
+  h().advance(700);
+  ASSERT_EQ(death().bonusCounter(), 1);
+  ASSERT_FALSE(v.physicsPause);
+  holdStill(env.C.x, 300);
+  // Something that was already moving when the freeze began.
+  auto mover = std::make_shared<qv::RectShape>(10, 10);
+  game().layers().gameplay->insert(mover);
+  h().engine().transitions().to(mover, {.x = 1000}, {.timeMs = 1000});
+  h().frames(1);
+  const double moverAt = mover->x();
+  auto blade = thingAt(env.C.x, 300);
+  blade->isBlade = blade->kills = true;
+  touch(*blade);
+  ASSERT_EQ(v.deathPoints, 10);
+  ASSERT_TRUE(v.physicsPause);
+  auto sign = std::dynamic_pointer_cast<qv::Group>(h().find("deathScore"));
+  ASSERT_TRUE(sign);
+  auto inner = h().find("deathScoreInner");
+  ASSERT_TRUE(inner);
+  auto score = v.scoreUI.lock();
+  ASSERT_TRUE(score);
+  auto copy = death().deadCopy();
+  ASSERT_TRUE(copy);
+  // Frame by frame (16.7 ms each). Before the 50 ms: no pop yet, the remains on their way.
+  EXPECT_DOUBLE_EQ(inner->xScale(), 1.0);
+  h().frames(2);  // 33 ms
+  EXPECT_DOUBLE_EQ(inner->xScale(), 1.0);
+  EXPECT_DOUBLE_EQ(score->xScale(), 1.0);
+  EXPECT_GT(copy->y(), 300);
+  EXPECT_LT(copy->y(), env.H - 50);
+  h().frames(1);  // 50 ms: the remains at the mulper's mouth, the sign pops, the score bounces
+  EXPECT_NEAR(copy->x(), env.C.x, 1e-6);
+  EXPECT_DOUBLE_EQ(copy->y(), env.H - 50);
+  EXPECT_GT(inner->xScale(), 1.1);
+  EXPECT_LT(inner->xScale(), 1.2);
+  EXPECT_GT(score->xScale(), 1.2);
+  EXPECT_LT(score->xScale(), 1.75);
+  h().frames(5);  // 133 ms: the peaks, 100 ms after the pop's first frame
+  EXPECT_DOUBLE_EQ(inner->xScale(), 1.2);
+  EXPECT_DOUBLE_EQ(score->xScale(), 1.75);
+  h().frames(5);  // 217 ms: settling
+  EXPECT_GT(inner->xScale(), 1.0);
+  EXPECT_GT(score->xScale(), 1.0);
+  h().frames(1);  // 233 ms: back to rest
+  EXPECT_DOUBLE_EQ(inner->xScale(), 1.0);
+  EXPECT_DOUBLE_EQ(score->xScale(), 1.0);
+  EXPECT_GT(copy->y(), env.H - 50) << "falling on into the mulper";
+  EXPECT_DOUBLE_EQ(mover->x(), moverAt) << "what ran before the freeze stands still";
+  EXPECT_TRUE(v.physicsPause);
+  EXPECT_FALSE(sign->isRemoved());
+  h().frames(16);  // 500 ms
+  EXPECT_FALSE(v.physicsPause);
+  EXPECT_TRUE(sign->isRemoved()) << "the sign goes with the freeze";
+  h().frames(1);
+  EXPECT_GT(mover->x(), moverAt) << "and the frozen work goes on";
 }
 
 TEST_F(DeathFlow, TheBonusStopsAtFiftyPointsForTheWholeCreation) {
@@ -214,6 +288,34 @@ TEST_F(DeathFlow, TheRemainsLoseTheirEyesAfterTwoSeconds) {
   h().advance(100);
   EXPECT_FALSE(death().tremor());
   EXPECT_FALSE(copy->faceRoot()->isVisible());
+}
+
+// The tremor flips the playfield off and back every frame; however many frames it ran, an odd
+// count included, it ends with the playfield at rest. A burn's lone frame of tremor is put back
+// the frame after.
+TEST_F(DeathFlow, ThePlayfieldComesToRestAfterATremorAndABurn) {
+  for (bool extraFrame : {false, true}) {
+    SCOPED_TRACE(extraFrame ? "odd" : "even");
+    ASSERT_NO_FATAL_FAILURE(toPlayWith(5, 0));
+    auto shake = game().layers().shakeGroup;
+    body().fry();
+    EXPECT_TRUE(game().layers().effects().frameShakeOn());
+    h().frames(1);
+    EXPECT_FALSE(game().layers().effects().frameShakeOn());
+    EXPECT_DOUBLE_EQ(shake->x(), 0);
+    EXPECT_DOUBLE_EQ(shake->y(), 0);
+    app().gameVars.score = 12;  // offered: the scene stays for the panel
+    body().killObject();
+    h().advance(1000);
+    if (extraFrame) game().layers().effects().frameShake();
+    h().advance(1050);
+    ASSERT_FALSE(death().tremor());
+    EXPECT_FALSE(game().layers().effects().frameShakeOn());
+    EXPECT_DOUBLE_EQ(shake->x(), 0);
+    EXPECT_DOUBLE_EQ(shake->y(), 0);
+    h().advance(500);
+    EXPECT_DOUBLE_EQ(shake->x(), 0) << "and stays there under the panel";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/hazards/Pickups.h"
+#include "game/screens/Tips.h"
 #include "tests/game/gameplay/PlayFixture.h"
 
 namespace quorvel::test {
@@ -15,6 +16,30 @@ class RunStates : public PlayFixture {
     h().advance(100);
   }
 };
+
+// A short tap and a long hold both re-apply the launch for some frames; the tip still moves on
+// by one a run.
+TEST_F(RunStates, EachRunMovesTheTipsOnByOne) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  Rules& rules = app().rules;
+  ASSERT_TRUE(game().tips()) << "a new player's run shows a tip";
+  const int shown = game().tips()->tipNumber();
+  EXPECT_EQ(rules.ruleNumber(), shown);
+  h().tap(app().env.C.x, 400, 60);
+  h().advance(200);
+  EXPECT_EQ(rules.ruleNumber(), shown % Rules::kTipCount + 1) << "the first launch hides the tip once";
+  EXPECT_FALSE(game().tips());
+  h().tap(app().env.C.x, 400, 400);
+  h().advance(200);
+  h().tap(app().env.C.x, 400, 60);
+  h().advance(200);
+  EXPECT_EQ(rules.ruleNumber(), shown % Rules::kTipCount + 1) << "later launches leave the list alone";
+  reload();
+  game().startRun();
+  h().advance(600);
+  ASSERT_TRUE(game().tips());
+  EXPECT_EQ(game().tips()->tipNumber(), shown % Rules::kTipCount + 1) << "the next run, the next tip";
+}
 
 TEST_F(RunStates, TheOfferKeepsTheBackKeyOfTheRunBefore) {
   ASSERT_NO_FATAL_FAILURE(toPlay());
@@ -59,6 +84,27 @@ TEST_F(RunStates, AStarTouchedInFlightRaisesTheScore) {
   h().advance(600);
   EXPECT_TRUE(star->collected());
   EXPECT_EQ(app().gameVars.score, before + 2);
+}
+
+// A run left with the back key ends without a death, its run still going; the next creation
+// starts with no run going whatever the last one did, so the hovering character collects nothing.
+TEST_F(RunStates, ACreationStartsWithNoRunGoing) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  ASSERT_TRUE(app().gameVars.gameActive);
+  const int plays = app().gameVars.sessionPlays;
+  h().key("back");
+  h().advance(100);
+  ASSERT_EQ(app().gameVars.sessionPlays, plays + 1) << "a new creation";
+  EXPECT_FALSE(app().gameVars.gameActive);
+  game().startRun();
+  h().advance(3600);
+  ASSERT_EQ(game().state(), RunState::Hover);
+  EXPECT_FALSE(app().gameVars.gameActive);
+  auto star = thingAt(body().x(), body().y());
+  star->score = 5;
+  const long before = app().gameVars.score;
+  touch(*star);
+  EXPECT_EQ(app().gameVars.score, before) << "nothing is collected before the first launch";
 }
 
 TEST_F(RunStates, ACreationGoesWithoutATrace) {

@@ -7,6 +7,8 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "game/screens/AdMulpable.h"
+#include "game/screens/Button.h"
+#include "game/screens/HiddenTriggers.h"
 #include "game/screens/Starters.h"
 #include "tests/game/select/SelectFixture.h"
 
@@ -148,6 +150,19 @@ TEST_F(SelectFlow, TheTenthPressEverAnnouncesASecretAndRevealsIt) {
   EXPECT_TRUE(app().playerData.achievements().has("unlock"));
   tapButton(s.closeButton());
   EXPECT_EQ(app().playerData.settings().getNumber("mystery"), 10) << "the count is kept at closing";
+}
+
+TEST_F(SelectFlow, TheMysteryCounterCanBeReadBelowItsButton) {
+  ASSERT_NO_FATAL_FAILURE(launchReturning());
+  CharacterSelect& s = openSelect();
+  h().frames(2);
+  auto button = s.triggers().mysteryButton();
+  auto counter = s.triggers().counter();
+  ASSERT_TRUE(button && counter);
+  const qv::Rect b = button->sprite()->contentBounds(), c = counter->contentBounds();
+  EXPECT_FALSE(b.intersects(c)) << "the button drawn over the count hid it";
+  EXPECT_GT(c.y, b.y + b.h);
+  EXPECT_NEAR(c.x + c.w / 2, b.x + b.w / 2, 1.0) << "centred under it";
 }
 
 TEST_F(SelectFlow, ADialCodeRevealsItsSecret) {

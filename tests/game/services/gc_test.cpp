@@ -255,14 +255,26 @@ TEST_F(GcTest, AndroidSignsInOnlyWhenAskedToOrRemembered) {
     gc().init(c.userInitiated);
     EXPECT_EQ(lb().inits - atStart, c.inits);
   }
-  // A successful user sign-in fetches the friends' rank three times, a step apart.
+  // Each successful user sign-in asked for by a handler call fetches the friends' ranks of
+  // the handler's three scopes (all time, today, the default all time), a step apart.
   launch(on(qv::PlatformKind::Android));
   ASSERT_TRUE(lb().sendSignInEvent({true, false, ""}));
   const std::size_t before = lb().scoreQueries.size();
   while (lb().answerSignIn(true)) {}
   EXPECT_TRUE(gc().loggedIntoGC);
-  h().advance(350);
-  EXPECT_GE(lb().scoreQueries.size(), before + 3);
+  h().advance(500);
+  const std::size_t asked = lb().scoreQueries.size() - before;
+  ASSERT_GE(asked, 3u);
+  ASSERT_EQ(asked % 3, 0u);
+  std::size_t today = 0, allTime = 0;
+  for (std::size_t i = before; i < lb().scoreQueries.size(); ++i) {
+    const qv::ScoreQuery& q = lb().scoreQueries[i];
+    EXPECT_EQ(q.boardId, gc().getLeaderBoardId("topScore"));
+    EXPECT_EQ(q.playerScope, PlayerScope::FriendsOnly);
+    (q.timeScope == TimeScope::Today ? today : allTime) += 1;
+  }
+  EXPECT_EQ(today, asked / 3);
+  EXPECT_EQ(allTime, 2 * asked / 3);
   gc().saveLoggedIn();
   EXPECT_EQ(settings().getNumber("gcAutoLogIn"), 1);
 }

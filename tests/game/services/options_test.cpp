@@ -170,7 +170,10 @@ TEST_F(OptionsFlow, TheLinksOpenThisPlatformsAddressesAndRefuseOthers) {
   const Case cases[] = {
       {qv::PlatformKind::IOS, "https://store.example/ios/maker", "https://maker.example/quorvel", true},
       {qv::PlatformKind::Android, "https://store.example/android/maker", "https://maker.example/quorvel", true},
-      {qv::PlatformKind::IOS, "javascript:alert(1)", "file:///etc/passwd", false},
+      // The phone stores' own schemes: a phone's opener takes them.
+      {qv::PlatformKind::IOS, "itms-apps://apps.apple.com/developer/id1", "https://maker.example/quorvel", true},
+      {qv::PlatformKind::Android, "market://search?q=pub:Maker", "https://maker.example/quorvel", true},
+      {qv::PlatformKind::IOS, "not an address", "-h", false},
       {qv::PlatformKind::IOS, "", "", false},
   };
   for (const Case& c : cases) {

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/display/Display.h"
 #include "engine/display/Group.h"
+#include "engine/display/SdlHandles.h"
 #include "engine/display/RectShape.h"
 #include "game/screens/Button.h"
 #include "game/screens/GameOver.h"
@@ -66,6 +72,68 @@ TEST_F(ShareFlow, SharingTwiceFromTheGameOverPanelSendsTheSnapshotThenTheWholeDi
   EXPECT_EQ(written[1].groupName, "masterGroup");
   EXPECT_NE(std::filesystem::file_size(doc("share.jpg")), firstSize) << "the file was replaced";
   EXPECT_TRUE(screenOpen("gameOver")) << "the outcome of the sheet changes nothing";
+}
+
+struct Rgb { int r, g, b; };
+Rgb pixel(SDL_Surface* s, int x, int y) {
+  const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + s->format->BytesPerPixel * x;
+  Uint32 v = 0;
+  std::memcpy(&v, p, s->format->BytesPerPixel);
+  Uint8 r, g, b;
+  SDL_GetRGB(v, s->format, &r, &g, &b);
+  return {r, g, b};
+}
+bool near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// What the first share shows: the screen at the moment of death, at half size, on a white card
+// 7.5 units wide round it, in a frame 2 units wide in the "text" colour, all on one centre.
+TEST_F(ShareFlow, TheFirstSharedPictureShowsTheMomentOfDeathInsideItsFrame) {
+  ASSERT_NO_FATAL_FAILURE(toPlay(on(qv::PlatformKind::IOS)));
+  ASSERT_TRUE(toPanelButtons(0));
+  auto snap = game().death()->captureGroup();
+  ASSERT_TRUE(snap);
+  // The picture the snapshot holds, saved alone: what the share must show inside the card.
+  std::shared_ptr<qv::DisplayObject> capture;
+  for (const auto& child : snap->children())
+    if (child->name == "capture") capture = child;
+  ASSERT_TRUE(capture);
+  ASSERT_TRUE(h().engine().display().saveObject(*capture, doc("capture.png").string()));
+  tapObject(game().gameOver()->shareButton());
+  ASSERT_EQ(app().shareGroup.written().size(), 1u);
+
+  qv::SurfaceHandle shared(IMG_Load(doc("share.jpg").string().c_str()));
+  qv::SurfaceHandle alone(IMG_Load(doc("capture.png").string().c_str()));
+  ASSERT_TRUE(shared && alone);
+  // 640x960 pixels: 2 pixels a unit. Picture 160 x 240, card 175 x 255, frame 179 x 259.
+  EXPECT_EQ(shared->w, 358);
+  EXPECT_EQ(shared->h, 518);
+  EXPECT_EQ(alone->w, 320);
+  EXPECT_EQ(alone->h, 480);
+  const qv::Color text = app().colorSchemes.get("text");
+  const Rgb frame{int(text.r * 255 + 0.5), int(text.g * 255 + 0.5), int(text.b * 255 + 0.5)};
+  for (auto [x, y] : {std::pair{1, 1}, {356, 1}, {1, 516}, {356, 516}, {179, 1}, {1, 259}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(near(pixel(shared.get(), x, y), frame, 24)) << "the frame";
+  }
+  for (auto [x, y] : {std::pair{10, 10}, {347, 10}, {10, 507}, {347, 507}, {179, 11}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(near(pixel(shared.get(), x, y), {255, 255, 255}, 16)) << "the card";
+  }
+  // Inside the card, the picture: a grid of points matches the capture, point for point.
+  int matching = 0, white = 0, points = 0;
+  for (int gy = 1; gy <= 7; ++gy)
+    for (int gx = 1; gx <= 5; ++gx) {
+      const int ax = gx * 320 / 6, ay = gy * 480 / 8;
+      const Rgb want = pixel(alone.get(), ax, ay);
+      const Rgb got = pixel(shared.get(), 19 + ax, 19 + ay);
+      ++points;
+      if (near(got, want, 40)) ++matching;
+      if (near(got, {255, 255, 255}, 10)) ++white;
+    }
+  EXPECT_GE(matching, points - 3) << "the picture stands inside its frame, on the card's centre";
+  EXPECT_LT(white, points / 2) << "a picture of the game, not an empty card";
 }
 
 TEST_F(ShareFlow, ACharacterSelectShareLeavesTheGameOverPictureAlone) {
@@ -159,7 +227,37 @@ TEST_F(AnalyticsFlow, ARunWithAContinueSendsItsEventsInOrder) {
   // The runner's state shows the latest events.
   const nlohmann::json s = h().state();
   ASSERT_TRUE(s.contains("analytics"));
-  EXPECT_EQ(s["analytics"]["recent"].back()["action"], "Finished game");
+  EXPECT_EQ(s["analytics"]["sent"].back()["action"], "Finished game");
+  EXPECT_EQ(s["analytics"]["sentTo"], "the test's recorder");
+  EXPECT_TRUE(s["analytics"]["notSent"].empty());
+}
+
+// Where no service takes them, the state says so: nothing is shown as sent.
+TEST_F(AnalyticsFlow, TheStateSaysWhatWasSentAndWhere) {
+  struct Case { qv::PlatformKind platform; bool fakes; bool sent; const char* because; };
+  const Case cases[] = {
+      {qv::PlatformKind::IOS, true, true, nullptr},
+      {qv::PlatformKind::Desktop, false, false, "no analytics service on this device"},
+      {qv::PlatformKind::Android, true, false, "this platform sends no analytics"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.platform));
+    auto options = on(c.platform);
+    ASSERT_NO_FATAL_FAILURE(launch(options, c.fakes));
+    app().kestrowanalytics.userAction("Finished game", "Got Score", 3);
+    const nlohmann::json s = h().state()["analytics"];
+    EXPECT_EQ(s["active"], c.sent);
+    EXPECT_EQ(s["sent"].size(), c.sent ? 1u : 0u);
+    EXPECT_EQ(s["notSent"].size(), c.sent ? 0u : 1u);
+    if (c.sent) {
+      EXPECT_EQ(s["sentTo"], "the test's recorder");
+      EXPECT_FALSE(s.contains("notSentBecause"));
+    } else {
+      EXPECT_TRUE(s["sentTo"].is_null());
+      EXPECT_EQ(s["notSentBecause"], c.because);
+      EXPECT_EQ(s["notSent"][0]["action"], "Finished game");
+    }
+  }
 }
 
 TEST_F(AnalyticsFlow, ADeclinedOfferIsSentAsCancelled) {
