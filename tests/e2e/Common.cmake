@@ -24,8 +24,10 @@ function(run_quorvel expected_status)
   if(_has_dir EQUAL -1)
     list(APPEND _args --data-dir ${WORK}/docs)
   endif()
+  # A guard against a hung game, not a measure of speed: a sanitizer build on two busy cores
+  # plays a bot's minutes several times slower than a normal one.
   execute_process(COMMAND ${QUORVEL} ${_args} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out
-                  ERROR_VARIABLE _err TIMEOUT 50)
+                  ERROR_VARIABLE _err TIMEOUT 150)
   if(NOT _rc STREQUAL "${expected_status}")
     message(FATAL_ERROR "quorvel ${_args}: status ${_rc}, expected ${expected_status}\n${_out}\n${_err}")
   endif()
