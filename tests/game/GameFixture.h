@@ -41,6 +41,12 @@ class GameFixture : public ::testing::Test {
     harness_->startGame(game_.get());
   }
   void relaunch(qv::test::HarnessOptions options = {}) { launch(options); }
+  // Throws the game and its documents folder away, as a new install in the same process: what
+  // launches next must be as fresh as a game in a process of its own.
+  void reinstall() {
+    TearDown();
+    SetUp();
+  }
   void stop() {
     harness_.reset();  // stops the game first
     game_.reset();

@@ -159,6 +159,36 @@ TEST_F(DeathFlow, TheMusicPausesOnceALifeAndTheStingAlwaysPlays) {
   EXPECT_FALSE(audio.isChannelPaused(Sounds::kMusicChannel)) << "once a life";
 }
 
+// A game ended on a death with the music paused leaves nothing to the next game made in the
+// same process: its music plays, its first death pauses it and its panel offers Play again.
+TEST_F(DeathFlow, ASecondGameInTheSameProcessStartsFresh) {
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  death().musicStop();
+  body().killObject();
+  h().advance(1000);
+  ASSERT_TRUE(screenOpen("gameOver"));
+  ASSERT_TRUE(h().engine().audio().isChannelPaused(Sounds::kMusicChannel));
+
+  reinstall();
+  ASSERT_NO_FATAL_FAILURE(toPlay());
+  qv::Audio& audio = h().engine().audio();
+  EXPECT_EQ(app().gameVars.sessionPlays, 1) << "the run under way is the first";
+  EXPECT_EQ(app().playerData.settings().getNumber("totalMulps"), 0);
+  ASSERT_TRUE(audio.isChannelActive(Sounds::kMusicChannel));
+  EXPECT_FALSE(audio.isChannelPaused(Sounds::kMusicChannel));
+  EXPECT_TRUE(death().musicStoppable());
+  EXPECT_EQ(death().bonusCounter(), 0);
+  death().musicStop();
+  EXPECT_TRUE(audio.isChannelPaused(Sounds::kMusicChannel));
+  body().killObject();
+  h().advance(950);
+  EXPECT_FALSE(screenOpen("gameOver"));
+  h().advance(100);
+  ASSERT_TRUE(screenOpen("gameOver"));
+  ASSERT_NO_FATAL_FAILURE(leaveGameOver());
+  EXPECT_EQ(app().gameVars.sessionPlays, 2);
+}
+
 TEST_F(DeathFlow, TheRemainsFallIntoTheMulperAndTheRunEnds) {
   ASSERT_NO_FATAL_FAILURE(toPlay());
   const Env& env = app().env;
