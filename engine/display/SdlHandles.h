@@ -5,15 +5,26 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 namespace qv {
 
 class SdlVideo {
  public:
   // offscreen: use SDL's offscreen driver unless SDL_VIDEODRIVER already names one.
+  // The driver hint steers only this start: left set, it would give a later windowed display in
+  // the same process the offscreen driver too.
   explicit SdlVideo(bool offscreen) {
-    if (offscreen && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!offscreen || SDL_getenv("SDL_VIDEODRIVER")) {
+      ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      return;
+    }
+    const char* before = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string saved = before ? before : "";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (before) SDL_SetHint(SDL_HINT_VIDEODRIVER, saved.c_str());
+    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   }
   ~SdlVideo() { if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO); }
   SdlVideo(const SdlVideo&) = delete;
