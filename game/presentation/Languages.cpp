@@ -153,4 +153,10 @@ std::string Languages::get(std::string_view english) {
   return it->second ? *it->second : key;
 }
 
+bool Languages::translates(std::string_view english) const {
+  if (language_ == "en") return true;
+  auto it = phrases_.find(lowerAscii(english));
+  return it != phrases_.end() && it->second.has_value();
+}
+
 }  // namespace quorvel

@@ -49,6 +49,9 @@ class Languages {
   // translation, or the lower-cased text when there is none ("MISSING TRANSLATION:" is logged
   // when the table has no such key at all).
   std::string get(std::string_view english);
+  // Whether the active language has a phrase of its own for an English text (English always
+  // has): art lettered in English is written over in the language only where this holds.
+  bool translates(std::string_view english) const;
 
  private:
   void selectFonts();

@@ -332,7 +332,7 @@ void CharacterSelect::buildRow(int k) {
 
 void CharacterSelect::buildRandom() {
   const Env& env = app_.env;
-  const double y = kRowSpacing * 16 + 50;
+  const double y = randomY();
   auto label = addText(*list_, app_.languages.get("RANDOM"), env.font.bold, 20, -20, y, 1);
   label->name = "randomLabel";
   auto rule = app_.spriteManager.getSprite("line05");
@@ -399,12 +399,21 @@ double CharacterSelect::pageX(int page) const { return app_.env.C.x - (page - 1)
 
 int CharacterSelect::pageOf(int num) const { return app_.objects.getPage(num); }
 
+double CharacterSelect::pageBottom(int page) const {
+  const auto& packs = app_.objects.packs();
+  if (page < 1 || page > static_cast<int>(packs.size())) return 0;
+  const int rows = static_cast<int>(packs[static_cast<std::size_t>(page - 1)].categories.size());
+  double bottom = kRowSpacing * std::max(0, rows - 1) + kFirstRowY + kRowRuleDrop;
+  if (page == 1) bottom = std::max(bottom, randomY() + kRandomHalfHeight);
+  return std::max(bottom, HiddenTriggers::lowestOnPage(page));
+}
+
 double CharacterSelect::scrollLimit() const {
   const auto& packs = app_.objects.packs();
   if (page_ < 1 || page_ > static_cast<int>(packs.size())) return 0;
-  double limit = packs[static_cast<std::size_t>(page_ - 1)].count * kLimitPerCharacter;
-  if (page_ > 2) limit -= kLimitCutAfterPage2;
-  return limit;
+  const Env& env = app_.env;
+  // Never past the top: a limit below minus the top would pin the list above its resting place.
+  return std::max(-kTop, pageBottom(page_) + kBottomRoom - (env.T + env.H));
 }
 
 void CharacterSelect::setScrollTarget(double y) { scroll_.actual = clamp(y, -scrollLimit(), kTop); }

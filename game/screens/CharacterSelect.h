@@ -77,8 +77,11 @@ class CharacterSelect : public std::enable_shared_from_this<CharacterSelect> {
  public:
   // Layout, content units (screen space unless "list").
   static constexpr double kTop = 269;              // the list's resting y
-  static constexpr double kLimitPerCharacter = 44.820315;
-  static constexpr double kLimitCutAfterPage2 = 450;
+  static constexpr double kBottomRoom = 16;        // left below a page's lowest part at the limit
+  static constexpr double kRowRuleDrop = 90;       // a row's rule, below the row
+  static constexpr double kRandomHalfHeight = 19;  // half the RANDOM check box's art
+  // RANDOM's list y: below the last row of page 1.
+  static constexpr double randomY() { return kRowSpacing * 16 + 50; }
   static constexpr double kRowSpacing = 185;       // list y of row r: 185 (r - 1) + 79.75
   static constexpr double kFirstRowY = 79.75;
   static constexpr double kColumnSpacing = 0.23;   // times W
@@ -127,7 +130,13 @@ class CharacterSelect : public std::enable_shared_from_this<CharacterSelect> {
   // Slides the list to an x over ms (in-out-quad).
   void slideList(double x, double ms);
   double scrollTop() const { return kTop; }
-  double scrollLimit() const;  // the list may go up to -limit
+  // The list may go up to -limit: until the page's lowest part stands a little above the
+  // screen's bottom edge, so the end of every page (the last row, RANDOM and the mystery
+  // button, the dials with all their dots) can be seen below the band. Negative when the page
+  // fits below its resting place with room to spare.
+  double scrollLimit() const;
+  // The list y of the lowest part of a page.
+  double pageBottom(int page) const;
   // The list y that brings a row (list y) into view.
   static double rowFocus(double rowY) { return 150 - (rowY - 185); }
   void setScrollTarget(double y);

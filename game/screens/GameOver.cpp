@@ -20,6 +20,7 @@
 #include "game/gameplay/HitEffects.h"
 #include "game/screens/Button.h"
 #include "game/screens/HighScoreScale.h"
+#include "game/screens/LetteredArt.h"
 #include "game/screens/Medals.h"
 #include "game/screens/ScoreBoard.h"
 #include "game/screens/Tips.h"
@@ -35,6 +36,39 @@ constexpr double kHeadingY = 182;
 constexpr double kFirstRowY = 232, kRowGap = 63;
 constexpr double kHintY = 412;
 constexpr double kSideButtonX = 100, kSideButtonY = 455;
+
+// The colours the lettered art is drawn in: ink, white, the medals' faces, the unlock green.
+constexpr qv::Color kInk{0x38 / 255.f, 0x35 / 255.f, 0x30 / 255.f, 1.f};
+constexpr qv::Color kWhite{1.f, 1.f, 1.f, 1.f};
+constexpr qv::Color kBronze{0xD9 / 255.f, 0x8A / 255.f, 0x4E / 255.f, 1.f};
+constexpr qv::Color kGold{0xFF / 255.f, 0xD4 / 255.f, 0x47 / 255.f, 1.f};
+constexpr qv::Color kPlatinum{0xC9 / 255.f, 0xF0 / 255.f, 0xF2 / 255.f, 1.f};
+constexpr qv::Color kUnlockGreen{0x7D / 255.f, 0xC2 / 255.f, 0x42 / 255.f, 1.f};
+
+// The Today / All time switch: a pill 150 x 36 whose halves are centred 36 units either side;
+// the chosen half is blue with white words, the other cream with ink words.
+std::shared_ptr<LetteredArt> scopeSwitchArt(App& app) {
+  std::vector<LetteredFrame> frames;
+  for (int f = 1; f <= 2; ++f) {
+    const std::string n = "0" + std::to_string(f);
+    frames.push_back({"buttonScopeToggleFrame" + n, "buttonScopeToggleBlankFrame" + n,
+                      {{.phrase = "TODAY", .x = -36, .room = 62, .size = 14, .fill = f == 1 ? kWhite : kInk},
+                       {.phrase = "ALL TIME", .x = 36, .room = 62, .size = 14, .fill = f == 2 ? kWhite : kInk}}});
+  }
+  return LetteredArt::create(app, std::move(frames));
+}
+
+// The medal hint: banners of words alone, each in its medal's colour with an ink rim, in a
+// strip 220 (the unlock banner 240) by 30.
+std::shared_ptr<LetteredArt> medalHintArt(App& app) {
+  auto banner = [](const char* frame, const char* phrase, double room, qv::Color fill) {
+    return LetteredFrame{frame, "", {{.phrase = phrase, .room = room, .size = 22, .fill = fill, .rim = 2, .rimColor = kInk}}};
+  };
+  return LetteredArt::create(app, {banner("medalTextBronze", "BRONZE MEDAL!", 212, kBronze),
+                                   banner("medalTextGold", "GOLD MEDAL!", 212, kGold),
+                                   banner("medalTextPlatinum", "PLATINUM MEDAL!", 212, kPlatinum),
+                                   banner("newMulpableUnlocked", "NEW MULPABLE UNLOCKED!", 232, kUnlockGreen)});
+}
 
 }  // namespace
 
@@ -192,9 +226,7 @@ void GameOver::build() {
   buildRows(top);
 
   // The medal hint, and the unlock text in its place.
-  AnimationRequest r;
-  r.frames = {"medalTextBronze", "medalTextGold", "medalTextPlatinum", "newMulpableUnlocked"};
-  hint_ = app_.spriteManager.getAnimation(r);
+  hint_ = medalHintArt(app_);
   hint_->name = "medalHint";
   hint_->setPosition(env.C.x, top + kHintY);
   hint_->setVisible(false);
@@ -287,9 +319,7 @@ void GameOver::buildViews(double top) {
   }
 
   if (android) return;
-  AnimationRequest r;
-  r.frames = {"buttonScopeToggleFrame01", "buttonScopeToggleFrame02"};
-  switch_ = app_.spriteManager.getAnimation(r);
+  switch_ = scopeSwitchArt(app_);
   switch_->name = "scopeSwitch";
   switch_->setPosition(env.C.x, top + kSwitchY);
   switch_->setVisible(false);
@@ -312,7 +342,7 @@ void GameOver::toggleScope() {
   const bool toToday = !todayView_->isVisible();
   todayView_->setVisible(toToday);
   allTimeView_->setVisible(!toToday);
-  auto* s = dynamic_cast<qv::Sprite*>(switch_.get());
+  auto* s = dynamic_cast<LetteredArt*>(switch_.get());
   qv::Random& random = app_.engine.random();
   if (toToday) {
     if (todayScale_) todayScale_->animate();
@@ -460,7 +490,7 @@ void GameOver::decideHint() {
     return;
   }
   const int frame = medalHintFrame(app_.playerData.settings());
-  if (auto* s = dynamic_cast<qv::Sprite*>(hint_.get()); s && frame > 0) s->setFrame(frame);
+  if (auto* s = dynamic_cast<LetteredArt*>(hint_.get()); s && frame > 0) s->setFrame(frame);
 }
 
 // --- the reveal ---
@@ -505,7 +535,7 @@ void GameOver::scheduleReveal() {
     });
   });
   const bool unlockWaiting = app_.env.gameSettings.characterUnlocked;
-  const auto* hint = dynamic_cast<qv::Sprite*>(hint_.get());
+  const auto* hint = dynamic_cast<LetteredArt*>(hint_.get());
   const bool hintShown = !app_.env.gameSettings.allCharatersUnlocked && medalHintFrame(app_.playerData.settings()) > 0;
   if (!app_.gameVars.hasAllCharacters && !unlockWaiting && hintShown && hint) reveal(hint_, 250);
 }

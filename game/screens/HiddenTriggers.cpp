@@ -1,5 +1,7 @@
 #include "game/screens/HiddenTriggers.h"
 
+#include <limits>
+
 #include <cstdio>
 
 #include "engine/display/CircleShape.h"
@@ -49,7 +51,7 @@ void HiddenTriggers::build(qv::Group& above) {
   counterBox->name = "mysteryCounter";
   counterBox->setY(kCounterDrop);
   anchor_->insert(counterBox);
-  for (double ry : {-20.0, 16.0}) {
+  for (double ry : {-20.0, kCounterRuleBelow}) {
     auto rule = app_.spriteManager.getSprite("line01");
     rule->setY(ry);
     counterBox->insert(rule);
@@ -99,6 +101,12 @@ void HiddenTriggers::build(qv::Group& above) {
     list->insert(d.button);
     showDial(i);
   }
+}
+
+double HiddenTriggers::lowestOnPage(int page) {
+  if (page == 1) return anchorY() + kCounterDrop + kCounterRuleBelow;
+  if (page == 2) return anchorY() + kDialHalfHeight;
+  return -std::numeric_limits<double>::infinity();
 }
 
 void HiddenTriggers::frame() {

@@ -80,6 +80,11 @@ class HiddenTriggers {
   const std::shared_ptr<qv::DisplayObject>& dialDot(int dial, int value) const;
   // Where the button's anchor lies in the list (list space).
   static double anchorY() { return 185 * 16 + 200; }
+  static constexpr double kCounterRuleBelow = 16;  // the counter's lower rule, below its centre
+  static constexpr double kDialHalfHeight = 24;    // half the dial button's art
+  // The list y of the lowest part this puts on a page: page 1 the press counter's lower rule,
+  // page 2 the dial buttons' lower edge; nothing (minus infinity) on other pages.
+  static double lowestOnPage(int page);
 
   nlohmann::json state() const;
 

@@ -58,6 +58,7 @@ std::vector<std::pair<std::string, std::string>> expectedFrames() {
   // The small check boxes and the large button's flash frame live with the further buttons.
   add("uI02", {"buttonBlankLargeUpDark", "checkBoxSmallChecked", "checkBoxSmallUnChecked"});
   series("uI02", "buttonScopeToggleFrame", 1, 2);
+  series("uI02", "buttonScopeToggleBlankFrame", 1, 2);  // the switch without its words
   for (const char* m : {"Bronze", "Silver", "Gold", "Platinum"}) {
     series("uI02", std::string("medal") + m + "Frame", 1, 5);
     add("uI02", {std::string("medalSmall") + m});

@@ -113,6 +113,11 @@ const char* const kInterfaceTexts[] = {
     "My mulpables!",
 };
 
+// The words drawn into the art (the Today / All time switch, the medal banners): a language
+// writes its own phrase over the art only when it has one, so each needs every language.
+const char* const kArtWords[] = {"TODAY", "ALL TIME", "BRONZE MEDAL!", "GOLD MEDAL!", "PLATINUM MEDAL!",
+                                 "NEW MULPABLE UNLOCKED!"};
+
 // Keys by their lower-cased form, as the lookup compares them.
 std::map<std::string, json> phrasesByKey(const json& table) {
   std::map<std::string, json> out;
@@ -152,6 +157,18 @@ TEST(PhraseTable, EveryInterfaceTextHasAnEntry) {
   const auto byKey = phrasesByKey(t);
   for (const char* text : kInterfaceTexts) {
     EXPECT_TRUE(byKey.count(lower(text))) << "no phrase for \"" << text << "\"";
+  }
+}
+
+TEST(PhraseTable, TheArtsWordsAreTranslatedIntoEveryLanguage) {
+  const json t = loadData("phrases.json");
+  ASSERT_TRUE(t.is_object() && t.contains("phrases"));
+  const auto byKey = phrasesByKey(t);
+  for (const char* text : kArtWords) {
+    const auto entry = byKey.find(lower(text));
+    ASSERT_NE(entry, byKey.end()) << "no phrase for \"" << text << "\"";
+    for (const char* language : kLanguages)
+      EXPECT_TRUE(entry->second.contains(language)) << "\"" << text << "\" has no " << language;
   }
 }
 

@@ -46,6 +46,7 @@ Harness::Harness(HarnessOptions o) {
   }
   engine_ = std::make_unique<Engine>(eo);
   if (auto secs = Device::parseClock(o.clock)) engine_->device().setWallClock(*secs);
+  if (!o.language.empty()) engine_->device().setLanguage(o.language);
   runner_ = std::make_unique<ScriptRunner>(*engine_, nullptr);
   runner_->setStopOnError(false);
 }

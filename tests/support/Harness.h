@@ -30,6 +30,7 @@ struct HarnessOptions {
   std::uint64_t seed = 1;
   PlatformKind platform = PlatformKind::Desktop;
   std::string clock = "2026-06-15T12:00";  // the device's wall clock at start
+  std::string language{};  // the device's language ("de", ...); "" leaves the device's default
   std::optional<std::string> assetRoot{};  // none: the generated assets (QV_SHARE_DIR)
   std::string dataDir{};  // the documents folder; "" for a fresh temporary one, removed after
   bool echoLog = false;

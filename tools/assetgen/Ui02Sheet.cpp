@@ -271,14 +271,21 @@ SheetSpec ui02Sheet() {
                  cairo_translate(cr, 6, 6);
                  buttonBody(cr, 112, 112, {darker(hex(0xF4F4EB), 0.25), false, true});
                }});
-  for (int f = 1; f <= 2; ++f)
-    s.push_back({"buttonScopeToggleFrame0" + std::to_string(f), 150, 36, [f](cairo_t* cr) {
-                   outlinedRoundedRect(cr, 2, 2, 146, 32, 16, hex(0xF4F4EB));
-                   roundedRectPath(cr, f == 1 ? 4 : 75, 4, 71, 28, 14);
-                   fillAndOutline(cr, hex(0x4FA8E0), kInk, 2);
+  // The Today / All time switch, lettered in English; the blank pair carries no words, for the
+  // game to write another language's over it (the halves are centred at x = 39 and 111).
+  for (int f = 1; f <= 2; ++f) {
+    auto pill = [f](cairo_t* cr) {
+      outlinedRoundedRect(cr, 2, 2, 146, 32, 16, hex(0xF4F4EB));
+      roundedRectPath(cr, f == 1 ? 4 : 75, 4, 71, 28, 14);
+      fillAndOutline(cr, hex(0x4FA8E0), kInk, 2);
+    };
+    s.push_back({"buttonScopeToggleFrame0" + std::to_string(f), 150, 36, [f, pill](cairo_t* cr) {
+                   pill(cr);
                    label(cr, "TODAY", 39, 18, 12, f == 1 ? kWhite : kInk);
                    label(cr, "ALL TIME", 111, 18, 12, f == 2 ? kWhite : kInk);
                  }});
+    s.push_back({"buttonScopeToggleBlankFrame0" + std::to_string(f), 150, 36, pill});
+  }
   for (bool checked : {true, false})
     s.push_back({checked ? "checkBoxSmallChecked" : "checkBoxSmallUnChecked", 24, 24,
                  [checked](cairo_t* cr) {

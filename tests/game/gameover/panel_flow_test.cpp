@@ -2,10 +2,13 @@
 // counts its rows, and leads to the next run.
 
 #include <algorithm>
+#include <map>
 
+#include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "game/screens/Button.h"
 #include "game/screens/HighScoreScale.h"
+#include "game/screens/LetteredArt.h"
 #include "game/screens/Medals.h"
 #include "game/screens/Tips.h"
 #include "tests/game/gameover/PanelFixture.h"
@@ -16,6 +19,74 @@ namespace {
 using Strings = std::vector<std::string>;
 
 bool has(const Strings& list, const std::string& s) { return std::find(list.begin(), list.end(), s) != list.end(); }
+
+// The texts that show (every ancestor visible) under a display object, with their colours.
+void shownTexts(const qv::DisplayObject& o, std::map<std::string, qv::Color>& out) {
+  if (!o.isVisible()) return;
+  if (auto* t = dynamic_cast<const qv::Text*>(&o)) {
+    if (t->name == "phrase") out[t->text()] = t->tint();
+    return;
+  }
+  if (auto* g = dynamic_cast<const qv::Group*>(&o))
+    for (const auto& c : g->children()) shownTexts(*c, out);
+}
+// The frame of the first sprite that shows under a display object ("" when none does).
+std::string shownFrame(const std::shared_ptr<qv::DisplayObject>& o) {
+  if (!o || !o->isVisible()) return "";
+  if (auto* s = dynamic_cast<qv::Sprite*>(o.get())) return s->frameName();
+  if (auto* g = dynamic_cast<qv::Group*>(o.get()))
+    for (const auto& c : g->children())
+      if (auto f = shownFrame(c); !f.empty()) return f;
+  return "";
+}
+
+// The words drawn into the switch and the medal banner are English art; in German the panel
+// writes the German phrases over the art instead, in the colours the words had.
+TEST_F(PanelFixture, TheSwitchAndTheMedalBannerSpeakThePlayersLanguage) {
+  const qv::Color white{1.f, 1.f, 1.f, 1.f}, ink{0x38 / 255.f, 0x35 / 255.f, 0x30 / 255.f, 1.f};
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    qv::test::HarnessOptions o;
+    o.language = language;
+    ASSERT_NO_FATAL_FAILURE(toHover(o));
+    ASSERT_NO_FATAL_FAILURE(dieWith(35));
+    h().advance(30000);
+    ASSERT_EQ(panel()->phase(), GameOver::Phase::Buttons);
+    auto* toggle = dynamic_cast<LetteredArt*>(panel()->scopeSwitch().get());
+    auto* hint = dynamic_cast<LetteredArt*>(panel()->medalHint().get());
+    ASSERT_TRUE(toggle && hint);
+    ASSERT_TRUE(hint->isVisible());
+    std::map<std::string, qv::Color> texts;
+    shownTexts(*panel()->panel(), texts);
+    if (std::string(language) == "en") {
+      // The art as drawn, with no words written over it.
+      EXPECT_FALSE(toggle->lettered());
+      EXPECT_EQ(shownFrame(panel()->scopeSwitch()), "buttonScopeToggleFrame01");
+      EXPECT_EQ(shownFrame(panel()->medalHint()), "medalTextBronze");
+      EXPECT_TRUE(texts.empty());
+      tapObject(panel()->scopeSwitch());
+      EXPECT_EQ(shownFrame(panel()->scopeSwitch()), "buttonScopeToggleFrame02");
+      continue;
+    }
+    EXPECT_TRUE(toggle->lettered());
+    EXPECT_TRUE(hint->lettered());
+    EXPECT_EQ(shownFrame(panel()->scopeSwitch()), "buttonScopeToggleBlankFrame01");
+    EXPECT_EQ(texts.size(), 3u);
+    ASSERT_TRUE(texts.count("HEUTE") && texts.count("GESAMT") && texts.count("BRONZEMEDAILLE!"));
+    EXPECT_EQ(texts["HEUTE"], white);  // the chosen half
+    EXPECT_EQ(texts["GESAMT"], ink);
+    EXPECT_EQ(texts["BRONZEMEDAILLE!"], (qv::Color{0xD9 / 255.f, 0x8A / 255.f, 0x4E / 255.f, 1.f}));
+    // Switched to all time, the other half lights.
+    tapObject(panel()->scopeSwitch());
+    EXPECT_EQ(shownFrame(panel()->scopeSwitch()), "buttonScopeToggleBlankFrame02");
+    texts.clear();
+    shownTexts(*panel()->panel(), texts);
+    EXPECT_EQ(texts["HEUTE"], ink);
+    EXPECT_EQ(texts["GESAMT"], white);
+    // The words stay inside the art's halves.
+    for (const auto& t : toggle->phraseTexts(2)) EXPECT_LE(t->width(), 62.0 + 0.01) << t->text();
+  }
+}
 
 TEST_F(PanelFixture, ADeathBooksTheRunCountsTheRowsAndPlayStartsTheNext) {
   ASSERT_NO_FATAL_FAILURE(toHover());

@@ -70,8 +70,9 @@ class SelectFixture : public GameFixture {
   // A returning player on the home menu: a starter picked, characters 1..unlockedUpTo
   // unlocked (ordinary ones), the selection stored, plus any further settings.
   void launchReturning(int selected = 1, int unlockedUpTo = 8,
-                       const std::vector<std::pair<std::string, std::string>>& more = {}) {
-    launch();
+                       const std::vector<std::pair<std::string, std::string>>& more = {},
+                       qv::test::HarnessOptions options = {}) {
+    launch(options);
     h().setting("hasPickedStarter", "1");
     h().setting("hadXmasSpecial", "1");
     h().setting("selectedCharacter", std::to_string(selected));

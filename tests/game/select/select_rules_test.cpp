@@ -20,8 +20,11 @@ class SelectRules : public SelectFixture {};
 TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
   launchReturning();
   CharacterSelect& s = openSelect();
+  // On 320 x 480: each page stops with its lowest part 16 units above the bottom edge (page 1
+  // the mystery counter's rule at 3226, page 2 the dials' foot at 3184, page 3 the last row's
+  // rule at 539.75).
   struct Case { int page; double limit; };
-  for (const Case& c : {Case{1, 64 * 44.820315}, Case{2, 64 * 44.820315}, Case{3, 12 * 44.820315 - 450}}) {
+  for (const Case& c : {Case{1, 2762}, Case{2, 2720}, Case{3, 75.75}}) {
     SCOPED_TRACE("page " + std::to_string(c.page));
     s.showPage(c.page, true);
     EXPECT_DOUBLE_EQ(s.scrollLimit(), c.limit);
@@ -40,6 +43,66 @@ TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
     settle();
     EXPECT_DOUBLE_EQ(s.scrollTarget(), -c.limit);
     EXPECT_NEAR(s.list()->y(), -c.limit, 0.01);
+  }
+}
+
+// Scrolled to its limit, the end of each page shows below the band (y 211) and above the
+// bottom edge, on a small, a common and a tall phone: page 1's RANDOM and the mystery button
+// with its counter, page 2's dials with every dot, page 3's last row. The limit once let
+// page 1 and 2 run 2868.5 up, which put RANDOM and four of each dial's six dots under the band.
+TEST_F(SelectRules, ScrolledToTheLimitTheEndOfEveryPageShowsBelowTheBand) {
+  struct Size { int w, h; double bottom; double limits[3]; };
+  for (const Size& size : {Size{320, 480, 480, {2762, 2720, 75.75}}, Size{640, 960, 480, {2762, 2720, 75.75}},
+                           Size{640, 1138, 569, {2673, 2631, -13.25}}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    qv::test::HarnessOptions o;
+    o.pixelWidth = size.w;
+    o.pixelHeight = size.h;
+    launchReturning(1, 8, {}, o);
+    ASSERT_DOUBLE_EQ(app().env.H, size.bottom);
+    CharacterSelect& s = openSelect();
+    auto shows = [&](const std::shared_ptr<qv::DisplayObject>& obj) {
+      const qv::Rect b = obj->contentBounds();
+      return b.y >= 211 && b.y + b.h <= size.bottom;
+    };
+    for (int page = 1; page <= 3; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      const double limit = size.limits[page - 1];
+      s.showPage(page, true);
+      settle();
+      EXPECT_DOUBLE_EQ(s.scrollLimit(), limit);
+      // A drag far past the end stops at the limit, and one unit further is refused.
+      h().down(1, 160, size.bottom - 10);
+      h().frames(1);
+      h().move(1, 160, -4000);
+      h().frames(1);
+      h().up(1, 160, -4000);
+      settle();
+      ASSERT_NEAR(s.list()->y(), -limit, 0.01);
+      s.setScrollTarget(-limit - 1);
+      EXPECT_DOUBLE_EQ(s.scrollTarget(), -limit);
+      std::vector<std::shared_ptr<qv::DisplayObject>> ends;
+      if (page == 1) {
+        ends = {h().find("randomLabel"), s.randomBox(), s.triggers().mysteryButton(), s.triggers().counter()};
+      } else if (page == 2) {
+        for (int d = 0; d < HiddenTriggers::kDials; ++d) {
+          ends.push_back(s.triggers().dialButton(d));
+          for (int v = 1; v <= HiddenTriggers::kDialValues; ++v) ends.push_back(s.triggers().dialDot(d, v));
+        }
+      } else {
+        for (int num = 137; num <= 140; ++num) ends.push_back(s.icon(num)->icon);
+      }
+      for (std::size_t i = 0; i < ends.size(); ++i) {
+        ASSERT_TRUE(ends[i]) << i;
+        const qv::Rect b = ends[i]->contentBounds();
+        EXPECT_TRUE(shows(ends[i])) << ends[i]->name << " #" << i << " at y " << b.y << ".." << b.y + b.h;
+      }
+    }
+    // Where the old limit let page 1 run, RANDOM is under the band.
+    s.showPage(1, true);
+    s.list()->setY(-2868.5);
+    EXPECT_FALSE(shows(h().find("randomLabel")));
+    EXPECT_FALSE(shows(s.randomBox()));
   }
 }
 
