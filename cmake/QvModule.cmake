@@ -39,9 +39,12 @@ function(qv_test name dir)
   qv_test_code_flags(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # LP_NUM_THREADS=0: Mesa's software OpenGL draws on the calling thread. Its worker threads
+  # were still winding down when the leak checker stopped the world at a sanitizer build's
+  # exit, and the checker's tracer crashed on them now and then.
   # The environment rides on `cmake -E env` as the binary's launcher: gtest_discover_tests
   # would split a list given as the ENVIRONMENT property into separate properties.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;QV_SHARE_DIR=${QV_SHARE_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=offscreen;LP_NUM_THREADS=0;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;QV_SHARE_DIR=${QV_SHARE_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
