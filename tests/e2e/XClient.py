@@ -73,6 +73,17 @@ def load():
     return x11, xtst
 
 
+# Xlib's default handler ends the process on any protocol error. A window may vanish between
+# the listing of a tree and the question about it (the game starts up and its toolkit makes
+# and drops windows meanwhile): that window is simply not the one searched for.
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)
+
+
+@X_ERROR_HANDLER
+def ignore_x_error(_dpy, _event):
+    return 0
+
+
 def geometry(x11, dpy, window):
     root, x, y = c_ulong(), c_int(), c_int()
     w, h, border, depth = c_uint(), c_uint(), c_uint(), c_uint()
@@ -234,6 +245,9 @@ def main():
     if not dpy:
         print("XClient: no X display", file=sys.stderr)
         return 1
+    x11.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+    x11.XSetErrorHandler.restype = c_void_p
+    x11.XSetErrorHandler(ignore_x_error)
     root = x11.XDefaultRootWindow(dpy)
     window = find(x11, dpy, root, a.find, a.timeout)
     if not window:
