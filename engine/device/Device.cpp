@@ -60,6 +60,16 @@ std::optional<PlatformKind> Device::platformFromName(std::string_view name) {
   return std::nullopt;
 }
 
+const char* Device::nameOfPlatform(PlatformKind kind) {
+  switch (kind) {
+    case PlatformKind::Desktop: return "desktop";
+    case PlatformKind::IOS: return "ios";
+    case PlatformKind::Android: return "android";
+    case PlatformKind::Simulator: return "simulator";
+  }
+  return "desktop";
+}
+
 void Device::setPlatform(PlatformKind kind) {
   platform_ = kind;
   switch (kind) {

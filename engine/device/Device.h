@@ -23,6 +23,8 @@ class Device {
 
   // "desktop", "ios", "android", "simulator".
   static std::optional<PlatformKind> platformFromName(std::string_view name);
+  // The name --platform takes for a kind ("desktop", "ios", "android", "simulator").
+  static const char* nameOfPlatform(PlatformKind kind);
   // Sets the platform name and model that platform reports (iOS: "iPhone OS", "iPhone";
   // Android: "Android", "Android"; desktop and simulator: the host's name, "Desktop").
   void setPlatform(PlatformKind kind);

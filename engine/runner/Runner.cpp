@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Interrupt.h"
+#include "engine/device/Device.h"
 #include "engine/display/ContentArea.h"
 #include "engine/display/Display.h"
 #include "engine/input/ControllerInput.h"
@@ -37,16 +38,6 @@ constexpr int kSuspendedWaitMs = 100;  // in the background the loop only redraw
 
 // A QA run is over when its script has quit or failed.
 bool scriptEnded(const ScriptRunner* s) { return s && (s->quitRequested() || s->error()); }
-
-const char* platformName(PlatformKind k) {
-  switch (k) {
-    case PlatformKind::Desktop: return "desktop";
-    case PlatformKind::IOS: return "ios";
-    case PlatformKind::Android: return "android";
-    case PlatformKind::Simulator: return "simulator";
-  }
-  return "desktop";
-}
 
 // SIGINT or SIGTERM ends the game like a quit: the loop stops, the game saves and closes.
 bool interrupted(Engine& engine) {
@@ -212,7 +203,7 @@ int Runner::run(const RunnerOptions& given, Game& game) {
     session.seed = eo.seed;
     session.pixelWidth = o.pixelWidth;
     session.pixelHeight = o.pixelHeight;
-    session.platform = platformName(eo.platform);
+    session.platform = Device::nameOfPlatform(eo.platform);
     session.clock = engine.device().localTimeText().substr(0, 16);
     session.language = engine.device().locale();
     nlohmann::json state = nlohmann::json::object();

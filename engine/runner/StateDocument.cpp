@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/device/Device.h"
 #include "engine/display/ContentArea.h"
 #include "engine/input/ControllerInput.h"
 #include "engine/runner/Engine.h"
@@ -15,16 +16,6 @@
 namespace qv {
 
 namespace {
-
-const char* platformText(PlatformKind k) {
-  switch (k) {
-    case PlatformKind::Desktop: return "desktop";
-    case PlatformKind::IOS: return "ios";
-    case PlatformKind::Android: return "android";
-    case PlatformKind::Simulator: return "simulator";
-  }
-  return "desktop";
-}
 
 // The process's resident memory in KiB (Linux; 0 where /proc is not there): a soak compares
 // it across many runs.
@@ -56,7 +47,7 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"pixelWidth", a.pixelWidth},
       {"pixelHeight", a.pixelHeight},
       {"headless", engine.options().headless},
-      {"platform", platformText(dev.platform())},
+      {"platform", Device::nameOfPlatform(dev.platform())},
       {"platformName", dev.platformName()},
       {"model", dev.model()},
       {"simulator", dev.isSimulator()},

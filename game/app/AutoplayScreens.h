@@ -50,7 +50,7 @@ class AutoplayScreens {
   static constexpr int kMenuTripEvery = 6;        // quick restarts between trips to the menu
 
   // Neither is owned; both outlive this. The seed drives the bot's own choices (which starter),
-  // apart from the game's generator.
+  // kept separate from the game's generator.
   AutoplayScreens(App& app, AutoplayFinger& finger, std::uint64_t seed);
 
   // One frame: answers the overlay on top. True when an overlay (or a press in progress) holds

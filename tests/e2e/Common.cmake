@@ -50,3 +50,51 @@ function(skip_check reason)
   endif()
   message(FATAL_ERROR "QV-CHECK-SKIPPED: ${reason}")
 endfunction()
+
+# What a check in a real window needs: xvfb-run, and python3 for the X client that acts on the
+# window from outside when called WITH_CLIENT; the check is skipped without them. Sets XVFB_RUN,
+# PYTHON3 and _asan, the sanitizer options for the game it starts: the system's X11, D-Bus and
+# GL libraries keep a few allocations until exit, so a sanitizer build checks a windowed run
+# for memory errors but not for their leaks.
+macro(window_check_setup)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    skip_check("xvfb-run not found")
+  endif()
+  if("${ARGN}" STREQUAL "WITH_CLIENT")
+    find_program(PYTHON3 python3)
+    if(NOT PYTHON3)
+      skip_check("python3 not found")
+    endif()
+  endif()
+  set(_asan "$ENV{ASAN_OPTIONS}")
+  if(_asan)
+    set(_asan "${_asan}:detect_leaks=0")
+  else()
+    set(_asan "detect_leaks=0")
+  endif()
+endmacro()
+
+# Writes OUT: the recording's lines with a `state STATE` command put in before the first line
+# timed after END, so the replay states itself at the moment the recorded session did.
+function(replay_with_state lines end state out)
+  set(_replay "")
+  set(_stated FALSE)
+  foreach(_l IN LISTS ${lines})
+    if(NOT _stated AND _l MATCHES "^at ([0-9]+) " AND CMAKE_MATCH_1 GREATER ${end})
+      string(APPEND _replay "at ${end} state ${state}\n")
+      set(_stated TRUE)
+    endif()
+    string(APPEND _replay "${_l}\n")
+  endforeach()
+  file(WRITE ${out} "${_replay}")
+endfunction()
+
+# Fails unless the two state documents agree on each of KEYS...
+function(expect_same_state session replay)
+  foreach(_key ${ARGN})
+    string(JSON _va GET "${session}" ${_key})
+    string(JSON _vb GET "${replay}" ${_key})
+    expect_equal("replayed ${_key}" "${_vb}" "${_va}")
+  endforeach()
+endfunction()

@@ -4,17 +4,7 @@
 # script's `resize` and from outside (as a window manager does), each followed by a real click
 # from the X test extension. Skipped without xvfb-run, python3 or libXtst (see skip_check).
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
-find_program(XVFB_RUN xvfb-run)
-find_program(PYTHON3 python3)
-if(NOT XVFB_RUN OR NOT PYTHON3)
-  skip_check("xvfb-run or python3 not found")
-endif()
-set(_asan "$ENV{ASAN_OPTIONS}")
-if(_asan)
-  set(_asan "${_asan}:detect_leaks=0")
-else()
-  set(_asan "detect_leaks=0")
-endif()
+window_check_setup(WITH_CLIENT)
 
 # A JSON number in millionths, as a whole number CMake can compare.
 function(micro_units text out)

@@ -3,16 +3,7 @@
 # --size wins over what is stored. Each launch stores its own window on quit. Skipped
 # without xvfb-run (see skip_check).
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
-find_program(XVFB_RUN xvfb-run)
-if(NOT XVFB_RUN)
-  skip_check("xvfb-run not found")
-endif()
-set(_asan "$ENV{ASAN_OPTIONS}")
-if(_asan)
-  set(_asan "${_asan}:detect_leaks=0")
-else()
-  set(_asan "detect_leaks=0")
-endif()
+window_check_setup()
 
 file(REMOVE_RECURSE ${WORK})
 # CASE: the folder's name; STORED: window.json's text; the rest: extra flags.

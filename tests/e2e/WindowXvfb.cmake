@@ -1,20 +1,9 @@
 # A real window under Xvfb for a few frames; skipped without xvfb-run.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
-find_program(XVFB_RUN xvfb-run)
-if(NOT XVFB_RUN)
-  skip_check("xvfb-run not found")
-endif()
+window_check_setup()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/script.txt "at 300 shot ${WORK}/w.png\nat 350 state ${WORK}/s.json\nat 400 quit\n")
-# The system's X11, D-Bus and GL libraries keep a few allocations until exit; a sanitizer
-# build checks this run for memory errors but not for their leaks.
-set(_asan "$ENV{ASAN_OPTIONS}")
-if(_asan)
-  set(_asan "${_asan}:detect_leaks=0")
-else()
-  set(_asan "detect_leaks=0")
-endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER "ASAN_OPTIONS=${_asan}"
           ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${QUORVEL} --size 360x640 --script ${WORK}/script.txt
