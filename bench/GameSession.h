@@ -57,7 +57,7 @@ class GameSession {
     AppConfig config;
     config.shareDir = eo.assetRoot;
     game_ = std::make_unique<QuorvelGame>(config);
-    game_->setAutoplay(o.autoplay);
+    game_->setAutoplay(o.autoplay, "");
     engine_->errors().run([&] { game_->start(*engine_); });
     game_->applySetting("hasPickedStarter", "true");
     game_->applySetting("hadXmasSpecial", "true");

@@ -22,7 +22,7 @@ const char* CommandLine::usage() {
   return "usage: quorvel [--headless] [--size WxH] [--seed N] [--data-dir DIR]\n"
          "               [--clock YYYY-MM-DDTHH:MM] [--lang CODE]\n"
          "               [--platform desktop|ios|android|simulator] [--script FILE]\n"
-         "               [--autoplay] [--frame-times FILE] [--record FILE]\n";
+         "               [--autoplay [human]] [--frame-times FILE] [--record FILE]\n";
 }
 
 CommandLineResult CommandLine::parse(int argc, char** argv) {
@@ -53,8 +53,15 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
       continue;
     }
     if (flag == "--autoplay") {
-      if (inlineValue) return fail("--autoplay takes no value");
+      // An optional word: the bot's hands. A following flag is not one.
+      if (!inlineValue && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        value = args[++i];
+        inlineValue = true;
+      }
+      if (inlineValue && value != "human")
+        return fail("--autoplay takes \"human\" or nothing, got \"" + value + "\"");
       o.autoplay = true;
+      o.autoplayHands = inlineValue ? value : std::string();
       continue;
     }
     static const char* kWithValue[] = {"--size", "--seed", "--data-dir", "--clock",

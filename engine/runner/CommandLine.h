@@ -2,8 +2,9 @@
 // The game binary's command line:
 //   quorvel [--headless] [--size WxH] [--seed N] [--data-dir DIR] [--clock YYYY-MM-DDTHH:MM]
 //           [--lang CODE] [--platform desktop|ios|android|simulator] [--script FILE]
-//           [--autoplay] [--frame-times FILE] [--record FILE]
-// Flags take their value as the next word or after '=' ("--size=640x1280").
+//           [--autoplay [human]] [--frame-times FILE] [--record FILE]
+// Flags take their value as the next word or after '=' ("--size=640x1280"); --autoplay takes
+// its optional word either way.
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,7 @@ struct RunnerOptions {
   std::optional<PlatformKind> platform;       // none: desktop
   std::string scriptPath;
   bool autoplay = false;  // the game's bot plays, through the same touch input as a finger
+  std::string autoplayHands;  // --autoplay human: with a person's reactions, aim and pace
   std::string frameTimesPath;  // --frame-times: a CSV line a frame (game time, logic, draw, present)
   std::string recordPath;      // --record: what reached the game, written as a replayable script
   // Not a flag: the build tree's share folder, the last place assets are looked for.

@@ -2,7 +2,7 @@
 // What the runner runs: the game (or the engine demo until the game exists). The runner makes
 // the Engine, calls start() once before the first frame, asks addState() for its part of every
 // state file and hands script `setting` commands to applySetting(). stop() runs before the
-// engine goes away. With --autoplay, setAutoplay(true) comes before start().
+// engine goes away. With --autoplay, setAutoplay(true, hands) comes before start().
 
 #include <optional>
 #include <string>
@@ -29,9 +29,10 @@ class Game {
     return "no settings store to write \"" + key + "\" = \"" + value + "\" to";
   }
   virtual void stop(Engine& /*engine*/) {}
-  // --autoplay, asked before start(): the game plays itself, posting its touches to the
-  // engine's input queue as a finger would. A game without a player of its own ignores it.
-  virtual void setAutoplay(bool /*on*/) {}
+  // --autoplay [HANDS], asked before start(): the game plays itself, posting its touches to the
+  // engine's input queue as a finger would; hands names how it plays ("" its usual way). A
+  // game without a player of its own ignores it.
+  virtual void setAutoplay(bool /*on*/, const std::string& /*hands*/) {}
   // Where a game controller's A button taps (content units): the game's character, else the
   // button a player would press. None: the middle of the screen.
   virtual std::optional<Vec2> controllerPoint() { return std::nullopt; }

@@ -189,7 +189,7 @@ int Runner::run(const RunnerOptions& given, Game& game) {
     runner = std::make_unique<ScriptRunner>(engine, &game);
     runner->load(std::move(script.commands));
   }
-  if (o.autoplay) game.setAutoplay(true);
+  if (o.autoplay) game.setAutoplay(true, o.autoplayHands);
   engine.errors().run([&] { game.start(engine); });
   engine.appEvents().fire(AppEventType::Start);
   if (runner) runner->runDue(engine.clock().nowMs());  // the commands at time 0

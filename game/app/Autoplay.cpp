@@ -45,8 +45,11 @@ const char* Autoplay::causeName(Cause c) {
   return "?";
 }
 
-Autoplay::Autoplay(App& app)
-    : app_(app), finger_(app.engine.input(), kFinger), screens_(app, finger_, app.engine.options().seed) {}
+Autoplay::Autoplay(App& app, AutoplayHands::Kind hands)
+    : app_(app),
+      hands_(hands, app.engine.options().seed),
+      finger_(app.engine.input(), kFinger),
+      screens_(app, finger_, app.engine.options().seed) {}
 
 Autoplay::~Autoplay() { stop(); }
 
@@ -60,6 +63,12 @@ void Autoplay::stop() {
   app_.engine.frameListeners().remove(listener_);
   listener_ = 0;
   finger_.up(app_.engine.clock().nowMs());
+}
+
+std::optional<double> Autoplay::reactionFor(const qv::DisplayObject* hazard) const {
+  auto it = tracks_.find(hazard);
+  if (it == tracks_.end()) return std::nullopt;
+  return it->second.reactionMs;
 }
 
 int Autoplay::deathsBy(Cause c) const {
@@ -79,7 +88,8 @@ nlohmann::json Autoplay::state() const {
   nlohmann::json kinds = nlohmann::json::array();
   for (const auto& k : kindsMet_) kinds.push_back(k);
   nlohmann::json out = {{"runs", runs_.size()}, {"runsEnded", ended}, {"sequencesReached", reached},
-                        {"deaths", deaths_}, {"causes", causes}, {"kindsMet", kinds}, {"taps", taps_}};
+                        {"deaths", deaths_}, {"causes", causes}, {"kindsMet", kinds}, {"taps", taps_},
+                        {"hands", AutoplayHands::nameOf(hands_.kind())}};
   out.update(screens_.state());
   return out;
 }
@@ -139,9 +149,13 @@ void Autoplay::noteDeath(Gameplay& scene) {
 
 Autoplay::Track& Autoplay::track(const std::shared_ptr<qv::DisplayObject>& o, double nowMs) {
   Track& t = tracks_[o.get()];
-  if (t.object.lock() != o) {
-    // New, or a pooled object at an address seen before: start afresh.
+  const bool cameBack = t.lastLook >= 0 && t.lastLook != looks_ - 1;
+  t.lastLook = looks_;
+  if (t.object.lock() != o || cameBack) {
+    // New, or a pooled object handed out again (it was out of sight last look): start afresh.
     t = Track{};
+    t.lastLook = looks_;
+    t.reactionMs = hands_.drawReactionMs();
     t.object = o;
     t.position = o->position();
     t.rotation = o->rotation();
@@ -197,6 +211,26 @@ double Autoplay::characterRadius(const CharacterBody& c) {
   return r;
 }
 
+bool Autoplay::perceived(Track& t, double nowMs, Track::Seen& out) const {
+  // The newest look that is old enough; older ones are no longer needed.
+  const double known = nowMs - t.reactionMs + 1e-6;
+  while (t.seen.size() >= 2 && t.seen[1].ms <= known) t.seen.pop_front();
+  if (t.seen.empty() || t.seen.front().ms > known) return false;
+  out = t.seen.front();
+  const double k = static_cast<double>(worldFrame_ - out.worldFrame);
+  if (out.isBeam) {
+    out.beam.pivot = out.beam.pivot + out.beam.velocity * k;
+    out.beam.angle += out.beam.turn * k;
+    out.beam.burnsInFrames = std::max(0.0, out.beam.burnsInFrames - k);
+  } else {
+    BotCircle& c = out.circle;
+    c.position = {c.position.x + c.velocity.x * k + 0.5 * c.acceleration.x * k * k,
+                  c.position.y + c.velocity.y * k + 0.5 * c.acceleration.y * k * k};
+    c.velocity = c.velocity + c.acceleration * k;
+  }
+  return true;
+}
+
 BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
   const Env& env = app_.env;
   qv::Physics& physics = app_.engine.physics();
@@ -216,6 +250,34 @@ BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
   w.canTap = !finger_.isDown() && sinceTap >= guard;
   w.framesUntilTap = w.canTap ? 0 : static_cast<int>(std::ceil((guard - sinceTap) / qv::kFrameMs));
   const double dt = Gameplay::kWorldStepSeconds;
+  ++looks_;
+  if (hands_.human() && !hands_.mayTap(nowMs)) {
+    w.canTap = false;
+    w.framesUntilTap = std::max(w.framesUntilTap,
+                                static_cast<int>(std::ceil(hands_.msUntilTap(nowMs) / qv::kFrameMs - 1e-9)));
+  }
+  // What the hands take in of a hazard this look: perfect hands all of it at once, human
+  // hands as it was their reaction time ago (nothing of it before that).
+  auto take = [&](Track& t, const BotCircle* circle, const BotBeam* beam) {
+    if (!hands_.human()) {
+      if (circle) w.circles.push_back(*circle);
+      if (beam) w.beams.push_back(*beam);
+      return;
+    }
+    Track::Seen s;
+    s.ms = nowMs;
+    s.worldFrame = worldFrame_;
+    s.isBeam = beam != nullptr;
+    if (circle) s.circle = *circle;
+    if (beam) s.beam = *beam;
+    const bool harmless = !circle && !beam;
+    if (harmless) s.circle.radius = -1;  // in sight, but nothing to avoid
+    t.seen.push_back(s);
+    Track::Seen known;
+    if (!perceived(t, nowMs, known) || (!known.isBeam && known.circle.radius < 0)) return;
+    if (known.isBeam) w.beams.push_back(known.beam);
+    else w.circles.push_back(known.circle);
+  };
 
   const Layers& layers = scene.layers();
   std::set<const void*> seen;
@@ -248,7 +310,10 @@ BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
         const int beam = static_cast<int>(laser->beam());
         if (beam == static_cast<int>(Laser::Beam::Charging) && t.beam != beam) t.chargeStartMs = nowMs;
         t.beam = beam;
-        if (laser->beam() == Laser::Beam::Idle) continue;
+        if (laser->beam() == Laser::Beam::Idle) {
+          take(t, nullptr, nullptr);
+          continue;
+        }
         if (onScreen(p, 0, env) || onScreen(laser->muzzle(), 0, env)) kindsMet_.insert(kind);
         BotBeam beamLine;
         beamLine.pivot = p;
@@ -261,14 +326,17 @@ BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
         beamLine.halfThickness = Laser::kBeamThickness / 2;
         if (laser->beam() == Laser::Beam::Charging)
           beamLine.burnsInFrames = std::max(0.0, (Laser::kChargeMs - (nowMs - t.chargeStartMs)) / qv::kFrameMs);
-        w.beams.push_back(beamLine);
+        take(t, nullptr, &beamLine);
         continue;
       }
       BotCircle circle;
       circle.position = p;
       circle.velocity = t.velocity;
       if (auto* blade = bladeOf(child.get())) {
-        if (!blade->isBlade) continue;  // a launcher that has fired is an empty tube
+        if (!blade->isBlade) {  // a launcher that has fired is an empty tube
+          take(t, nullptr, nullptr);
+          continue;
+        }
         circle.radius = blade->bodyRadius();
         circle.lethal = !blade->isRag;
       } else if (auto* anvil = anvilOf(child.get())) {
@@ -276,7 +344,10 @@ BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
         circle.lethal = false;
         (void)anvil;
       } else if (auto* bomb = dynamic_cast<Bomb*>(child.get())) {
-        if (!bomb->isBomb) continue;  // harmless until launched
+        if (!bomb->isBomb) {  // harmless until launched
+          take(t, nullptr, nullptr);
+          continue;
+        }
         circle.radius = Bomb::kRadius;
       } else {
         continue;
@@ -286,7 +357,7 @@ BotWorld Autoplay::look(Gameplay& scene, double nowMs) {
         circle.velocity = body->linearVelocity() * dt;
         circle.acceleration = {0, app_.gameSettings.grav().y * kUnitsPerMetre * body->gravityScale() * dt * dt};
       }
-      w.circles.push_back(circle);
+      take(t, &circle, nullptr);
     }
   }
   // Forget what has left.
@@ -315,20 +386,26 @@ void Autoplay::play(Gameplay& scene, double nowMs) {
     if (nowMs - placedAtMs_ < kHoverTapMs || finger_.isDown() || nowMs - lastTapMs_ < 300) return;
     action = {true, kHoverHold, 0};
   } else {
-    const BotWorld w = look(scene, nowMs);
-    action = AutoplayPlanner::choose(w).action;
+    lastLook_ = look(scene, nowMs);
+    action = AutoplayPlanner::choose(lastLook_).action;
     if (!action.tap) return;
   }
 
-  // The finger: below the character on screen, swiping sideways by the speed wanted.
+  if (!hands_.mayTap(nowMs)) return;  // the hover tap too keeps to a person's pace
+
+  // The finger: below the character on screen, swiping sideways by the speed wanted; human
+  // hands land it a little off and misjudge the swipe by a share of its length.
   const Env& env = app_.env;
   const qv::Vec2 at = c->parent() ? c->parent()->localToContent(c->position()) : c->position();
   const double factor = scene.launch().swipeMultiplier > 0 ? scene.launch().swipeMultiplier : 1;
-  const double off = action.vx / factor;
-  const double x0 = std::clamp(at.x, kEdge - std::min(off, 0.0), env.W - kEdge - std::max(off, 0.0));
-  const double y0 = std::clamp(at.y + kTapDrop, kEdge, env.H - kEdge);
+  const double meant = action.vx / factor;
+  const double off = hands_.swipe(meant);
+  const qv::Vec2 aim = hands_.land({at.x, at.y + kTapDrop});
+  const double x0 = std::clamp(aim.x, kEdge - std::min(off, 0.0), env.W - kEdge - std::max(off, 0.0));
+  const double y0 = std::clamp(aim.y, kEdge, env.H - kEdge);
   finger_.down({x0, y0}, nowMs);
   finger_.move({x0 + off, y0}, nowMs);
+  hands_.tapped(nowMs);
   holdLeft_ = action.holdFrames;
   if (action.holdFrames == 0) finger_.up(nowMs);  // a flick: down, across and up in one frame
   lastTapMs_ = nowMs;

@@ -9,11 +9,16 @@
 // kind of hazard met and the screens passed through, for the runner's state and the pattern
 // report.
 //
+// It plays with perfect or human hands (AutoplayHands): human hands see each hazard late,
+// land the finger a little off and tap no faster than a person can.
+//
 // Long-lived (the runner's game holds it next to the App it plays): it follows the game
 // scene across reloads by looking it up each frame. Touches it posts use their own finger id.
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +29,7 @@
 #include "engine/core/FrameListeners.h"
 #include "engine/display/Geometry.h"
 #include "game/app/AutoplayFinger.h"
+#include "game/app/AutoplayHands.h"
 #include "game/app/AutoplayPlanner.h"
 #include "game/app/AutoplayScreens.h"
 
@@ -60,7 +66,7 @@ class Autoplay {
   };
 
   // The app is not owned and must outlive the bot (stop() before it goes).
-  explicit Autoplay(App& app);
+  explicit Autoplay(App& app, AutoplayHands::Kind hands = AutoplayHands::Kind::Perfect);
   ~Autoplay();
   Autoplay(const Autoplay&) = delete;
   Autoplay& operator=(const Autoplay&) = delete;
@@ -74,6 +80,12 @@ class Autoplay {
   int deathsBy(Cause c) const;
   const std::set<std::string>& kindsMet() const { return kindsMet_; }
   int taps() const { return taps_; }
+  const AutoplayHands& hands() const { return hands_; }
+  // The picture its last judgement in play was made on, and how many it has taken.
+  const BotWorld& lastLook() const { return lastLook_; }
+  std::int64_t looks() const { return looks_; }
+  // The reaction time drawn for a hazard in sight (0 with perfect hands); none when untracked.
+  std::optional<double> reactionFor(const qv::DisplayObject* hazard) const;
   // What it did between runs: the screens passed through and the answers given.
   const AutoplayScreens& screens() const { return screens_; }
   // The runner's view: runs, sequences reached, deaths by cause, hazard kinds met, taps, the
@@ -91,7 +103,21 @@ class Autoplay {
     double firstSeenMs = 0;
     int beam = 0;
     double chargeStartMs = 0;
+    // Human hands: when this hazard becomes known, and what it showed frame by frame.
+    double reactionMs = 0;
+    std::int64_t lastLook = -1;
+    struct Seen {
+      double ms = 0;
+      std::int64_t worldFrame = 0;
+      bool isBeam = false;
+      BotCircle circle;
+      BotBeam beam;
+    };
+    std::deque<Seen> seen;
   };
+  // What the hands know of a hazard now: its look reactionMs ago carried forward on the
+  // motion it showed then; false while it has not been known long enough.
+  bool perceived(Track& t, double nowMs, Track::Seen& out) const;
 
   void frame(double nowMs);
   void followRun(Gameplay& scene);
@@ -103,7 +129,10 @@ class Autoplay {
   double characterRadius(const CharacterBody& c);
 
   App& app_;
+  AutoplayHands hands_;
   qv::FrameListeners::Id listener_ = 0;
+  std::int64_t looks_ = 0;        // calls of look(), to tell a hazard that came back
+  BotWorld lastLook_;
   std::int64_t worldFrame_ = 0;   // frames in which the world moved
   std::map<const void*, Track> tracks_;
   std::unique_ptr<Shapes> shapes_;          // the outlines, read at the first character

@@ -29,7 +29,7 @@ void QuorvelGame::start(qv::Engine& engine) {
   scenes.registerScene("gameplay", [&app] { return std::make_unique<Gameplay>(app); });
   startUp(app);
   if (autoplayOn_) {
-    autoplay_ = std::make_unique<Autoplay>(app);
+    autoplay_ = std::make_unique<Autoplay>(app, autoplayHands_);
     autoplay_->start();
   }
 }

@@ -19,7 +19,10 @@ class QuorvelGame : public qv::Game {
   void addState(nlohmann::json& state) override;
   std::string applySetting(const std::string& key, const std::string& value) override;
   void stop(qv::Engine& engine) override;
-  void setAutoplay(bool on) override { autoplayOn_ = on; }
+  void setAutoplay(bool on, const std::string& hands) override {
+    autoplayOn_ = on;
+    autoplayHands_ = AutoplayHands::kindFromName(hands).value_or(AutoplayHands::Kind::Perfect);
+  }
   std::optional<qv::Vec2> controllerPoint() override;
 
   App* app() { return app_.get(); }
@@ -30,6 +33,7 @@ class QuorvelGame : public qv::Game {
   AppConfig config_;
   std::unique_ptr<App> app_;
   bool autoplayOn_ = false;
+  AutoplayHands::Kind autoplayHands_ = AutoplayHands::Kind::Perfect;
   std::unique_ptr<Autoplay> autoplay_;  // goes before the App it plays
 };
 

@@ -199,6 +199,25 @@ TEST(CommandLine, ParsesEveryFlag) {
   EXPECT_EQ(d.options.pixelHeight, 960);
 }
 
+TEST(CommandLine, AutoplayTakesAnOptionalHands) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string hands;
+  } cases[] = {{{"--autoplay"}, ""},
+               {{"--autoplay", "human"}, "human"},
+               {{"--autoplay=human", "--headless"}, "human"},
+               {{"--autoplay", "--headless"}, ""}};
+  for (const Case& c : cases) {
+    auto r = CommandLine::parse(c.args);
+    ASSERT_TRUE(r.ok()) << c.args.size() << ": " << r.error;
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.autoplayHands, c.hands) << c.args[0];
+  }
+  EXPECT_TRUE(CommandLine::parse({"--autoplay", "--headless"}).options.headless);
+  auto wrong = CommandLine::parse({"--autoplay", "robot"});
+  EXPECT_NE(wrong.error.find("--autoplay takes \"human\" or nothing"), std::string::npos) << wrong.error;
+}
+
 TEST(CommandLine, UsageErrors) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--fast"}, {"--size", "640"}, {"--size", "0x10"}, {"--size"}, {"--seed", "-1"},
