@@ -166,14 +166,31 @@ int Sequences::difficultyFor(int sequenceNumber) {
     d = scheduledDifficulty(vars.playerSkill, sequenceNumber);
   }
   if (bucket(d)) return d;
-  // A list without this difficulty (a downloaded set may lack one): the nearest easier one,
-  // else the nearest harder one.
+  // A list without this difficulty (a downloaded set may lack one): the nearest one before it
+  // in the order the player's schedule brings the difficulties in, else the nearest after it.
+  // Not by number: 6, every sixth pattern from the sixth on, may be a breather of stars, and a
+  // list without 7 must not hand those out for the hard patterns of the late game.
   app_.print("no sequences of difficulty " + std::to_string(d));
-  for (int lower = d - 1; lower >= 1; --lower)
-    if (bucket(lower)) return lower;
-  for (int higher = d + 1; higher <= 7; ++higher)
-    if (bucket(higher)) return higher;
+  const std::vector<int> order = scheduleOrder(vars.playerSkill);
+  const auto at = std::find(order.begin(), order.end(), d);
+  if (at == order.end()) return 0;
+  for (auto it = at; it != order.begin();)
+    if (bucket(*--it)) return *it;
+  for (auto it = at + 1; it != order.end(); ++it)
+    if (bucket(*it)) return *it;
   return 0;
+}
+
+std::vector<int> Sequences::scheduleOrder(int playerSkill) {
+  std::vector<int> order;
+  for (int n = 1; n <= kScheduleLength; ++n) {
+    const int d = scheduledDifficulty(playerSkill, n);
+    if (std::find(order.begin(), order.end(), d) == order.end()) order.push_back(d);
+  }
+  // Any the row never names (the late game's rule names 4, 5 and 7) after those it does.
+  for (int d = 1; d <= 7; ++d)
+    if (std::find(order.begin(), order.end(), d) == order.end()) order.push_back(d);
+  return order;
 }
 
 bool Sequences::getSequence(bool force) {
@@ -241,6 +258,7 @@ SequenceRecord Sequences::transformed(const SequenceRecord& record, bool mirrore
       s.time *= timeMultiplier;
     }
   }
+  if (copy.endAt) *copy.endAt *= timeMultiplier;
   for (PickupEntry& p : copy.pickups) {
     if (mirrored) p.x = screenWidth - p.x;
     if (yOverride) p.y = *yOverride;
@@ -337,10 +355,11 @@ void Sequences::play(const SequenceRecord& record, int difficulty, std::optional
     }
   });
 
-  // The next pattern: at endAt while this one still plays, otherwise just after its end.
-  const double next = record.endAt ? *record.endAt
-                                   : length + 100 + app_.gameSettings.number("delayUntilNextSequence");
-  const bool forced = record.endAt.has_value();
+  // The next pattern: at endAt (sped up with the pattern, so the overlap is the one authored)
+  // while this one still plays, otherwise just after its end.
+  const double next = play.endAt ? *play.endAt
+                                 : length + 100 + app_.gameSettings.number("delayUntilNextSequence");
+  const bool forced = play.endAt.has_value();
   after(next, [this, forced] {
     if (!app_.gameVars.gameActive) return;
     if (forced && patternsRunning_ >= SequenceBounds::kMaxPatternsAtOnce) {

@@ -61,6 +61,9 @@ class Sequences {
   // fastest + (slowest - fastest) * clamp((toTime - n) / toTime, 0, 1).
   static double timeMultiplierFor(int sequenceNumber, double fastest, double slowest,
                                   double sequencesToGetToTime);
+  // The difficulties 1..7 in the order the schedule row of this skill first names them (those
+  // it never names last, by number): a missing difficulty falls back along this order.
+  static std::vector<int> scheduleOrder(int playerSkill);
 
   explicit Sequences(App& app);
   ~Sequences();
@@ -133,8 +136,9 @@ class Sequences {
   void playRecord(const SequenceRecord& record, std::optional<bool> mirror = {},
                   std::optional<double> yOverride = {});
 
-  // The copy of a record as it is played: mirrored, moved to the override, sped up. A record
-  // without hazards comes back as authored.
+  // The copy of a record as it is played: mirrored, moved to the override, sped up (endAt
+  // too, so the next pattern overlaps this one as authored). A record without hazards comes
+  // back as authored.
   static SequenceRecord transformed(const SequenceRecord& record, bool mirrored,
                                     std::optional<double> yOverride, double timeMultiplier,
                                     double screenWidth);

@@ -230,7 +230,7 @@ TEST(SequenceTransform, MirrorsPositionsAndAnglesButNotTheSpin) {
   EXPECT_EQ(*plain.blades[0].positions[2].fire, 20);
 }
 
-TEST(SequenceTransform, SpeedsUpEveryTimeButEndAtAndMovesEveryYToTheOverride) {
+TEST(SequenceTransform, SpeedsUpEveryTimeWithEndAtAndMovesEveryYToTheOverride) {
   SequenceRecord m = Sequences::transformed(mirrorSubject(), false, 222.0, 0.65, 320);
   const HazardEntry& h = m.blades[0];
   EXPECT_EQ(h.start.y, 222);
@@ -246,7 +246,7 @@ TEST(SequenceTransform, SpeedsUpEveryTimeButEndAtAndMovesEveryYToTheOverride) {
   EXPECT_FALSE(m.pickups[1].delay) << "an absent delay stays the 1 ms default";
   EXPECT_EQ(m.pickups[0].y, 222);
   EXPECT_EQ(m.pickups[0].x, 110);
-  EXPECT_EQ(*m.endAt, 3000);
+  EXPECT_DOUBLE_EQ(*m.endAt, 1950) << "3000 at 0.65: the successor overlaps as authored";
 }
 
 TEST(SequenceTransform, StarsAloneAreNeverTransformed) {
@@ -257,6 +257,7 @@ TEST(SequenceTransform, StarsAloneAreNeverTransformed) {
   EXPECT_EQ(m.pickups[0].y, 290);
   EXPECT_EQ(*m.pickups[0].delay, 500);
   EXPECT_EQ(m.pickups[0].life, 3500);
+  EXPECT_EQ(*m.endAt, 3000);
 }
 
 TEST_F(SchedulerTest, AStepLastsItsTimeTimesTheMultiplier) {
@@ -311,9 +312,11 @@ TEST_F(SchedulerTest, EndAtStartsTheNextPatternWhileThisOnePlays) {
   app().gameVars.gameActive = true;
   double from = clock();
   ASSERT_TRUE(seq->getSequence());
+  // Sequence 1 plays at 0.65 + 0.25 * 29/30: endAt 3000 comes 2675 ms in.
   const Span span3 = until([&] { return seq->currentSequence == 2; }, from);
-  EXPECT_LT(span3.before, 3000);
-  EXPECT_GE(span3.at, 3000);
+  EXPECT_LT(span3.before, 2675);
+  EXPECT_GE(span3.at, 2675);
+  EXPECT_LT(span3.at, 2675 + 17) << "not the authored 3000";
   EXPECT_TRUE(seq->sequenceActive());
   EXPECT_EQ(probes.size(), 2u);
   EXPECT_TRUE(probes[0]->calls.empty()) << "the first still plays";
@@ -461,16 +464,43 @@ TEST_F(SchedulerTest, PastEightyHazardsAliveTheRestOfAPatternIsLeftOut) {
   EXPECT_EQ(probes.size(), 110u);
 }
 
-TEST_F(SchedulerTest, AMissingDifficultyFallsBackToTheNearestEasierOne) {
+TEST(ScheduleOrder, BringsTheDifficultiesInAsTheRowFirstNamesThem) {
+  EXPECT_EQ(Sequences::scheduleOrder(1), (std::vector<int>{1, 2, 6, 3, 4, 5, 7}));
+  EXPECT_EQ(Sequences::scheduleOrder(4), (std::vector<int>{1, 3, 2, 6, 4, 5, 7}));
+}
+
+TEST_F(SchedulerTest, AMissingDifficultyFallsBackByItsPlaceInTheSchedule) {
   use(R"([{"difficulty": 1, "name": "one"}, {"difficulty": 3, "name": "three"}])");
   app().gameVars.playerSkill = 1;
   app().gameVars.hardMode = false;
   seq->currentSequence = 2;  // sequence 3: difficulty 2
   seq->getSequence(true);
   EXPECT_EQ(seq->playing().name, "one");
-  seq->currentSequence = 5;  // sequence 6: difficulty 6
+  seq->currentSequence = 5;  // sequence 6: difficulty 6, which row 1 brings in before 3
+  seq->getSequence(true);
+  EXPECT_EQ(seq->playing().name, "one");
+  seq->currentSequence = 12;  // sequence 13: difficulty 4, after 3
   seq->getSequence(true);
   EXPECT_EQ(seq->playing().name, "three");
+  EXPECT_TRUE(app().engine.log().contains("no sequences of difficulty 4"));
+}
+
+TEST_F(SchedulerTest, AListWithoutSevenPlaysFivesNotTheStarsOfSix) {
+  use(R"([{"difficulty": 1, "name": "one"}, {"difficulty": 2, "name": "two"}, {"difficulty": 3, "name": "three"},
+          {"difficulty": 4, "name": "four"}, {"difficulty": 5, "name": "five"}, {"difficulty": 6, "name": "stars"}])");
+  app().gameVars.playerSkill = 1;
+  app().gameVars.hardMode = false;
+  seq->currentSequence = 20;  // sequence 21: difficulty 7
+  seq->getSequence(true);
+  EXPECT_EQ(seq->playing().name, "five");
+  // The late game draws 4, 5 or 7: never the stars.
+  std::set<std::string> late;
+  for (int n = 0; n < 40; ++n) {
+    seq->currentSequence = 60;
+    seq->getSequence(true);
+    late.insert(seq->playing().name);
+  }
+  EXPECT_EQ(late, (std::set<std::string>{"four", "five"}));
 }
 
 TEST_F(SchedulerTest, DetachCancelsEverythingStillPending) {
