@@ -12,6 +12,7 @@
 
 #include "engine/core/Easing.h"
 #include "game/hazards/SequenceRecord.h"
+#include "game/hazards/Sequences.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel {
@@ -275,36 +276,219 @@ TEST(SequenceData, EveryHazardEndsOffScreenAndIsAnnouncedBeforeItArrives) {
   }
 }
 
-TEST(SequenceData, SawsNeverCloseTheWholeWidth) {
-  constexpr double kCharacterWidth = 60;  // content units, a small character
-  for (const Loaded& l : loadAll()) {
-    for (const SequenceRecord& r : l.records) {
-      double length = 0;
-      for (const auto& h : r.blades) length = std::max(length, lengthOf(h));
-      for (double t = 0; t <= length; t += 50) {
-        for (double y = 0; y <= l.g.H; y += 5) {
-          std::vector<std::pair<double, double>> covered;
-          for (const auto& h : r.blades) {
-            if (!hurts(h)) continue;
-            Pos p = positionAt(h, t);
-            if (r.randomiseY) p.y = 200;  // every saw of the pattern shares the drawn height
-            double rr = reach(h), dy = std::abs(y - p.y);
-            if (dy >= rr) continue;
-            double half = std::sqrt(rr * rr - dy * dy);
-            covered.push_back({p.x - half, p.x + half});
-          }
-          std::sort(covered.begin(), covered.end());
-          double freeFrom = 0, widest = 0;
-          for (auto [a, b] : covered) {
-            widest = std::max(widest, a - freeFrom);
-            freeFrom = std::max(freeFrom, b);
-          }
-          widest = std::max(widest, l.g.W - freeFrom);
-          ASSERT_GE(widest, kCharacterWidth) << label(r) << " at " << t << " ms, y " << y;
+// Every hazard kind as the player meets it, t ms after the pattern began (timeline already
+// sped up): where it harms and how far around that point. Saws and launchers are discs, a
+// fired rocket a disc on its straight flight, a firing laser its beam line, a launched bomb a
+// disc falling under half gravity; an anvil does not cut but stands in the way (it shoves the
+// character down), so it blocks its disc too. Buffing wheels only bump, and count for nothing.
+constexpr double kGravity = 38 * 30;  // content units per second squared (the tuning's grav)
+
+struct Harm {
+  bool line = false;
+  Pos a, b;          // a disc's centre (a), or the beam from a to b
+  double radius = 0; // of the disc, or half the beam's thickness
+};
+
+double rotationAt(const HazardEntry& h, double t) {
+  double r = h.start.rotation, begin = 0;
+  for (const SequenceStep& s : h.positions) {
+    if (t <= begin) break;
+    const double k = s.time > 0 ? std::min(1.0, (t - begin) / s.time) : 1.0;
+    if (s.rotation) r += (*s.rotation - r) * qv::ease(qv::Easing::InOutQuad, k);
+    begin += s.time;
+  }
+  return r;
+}
+
+// The end time of each step that carries this action.
+std::vector<std::pair<double, const SequenceStep*>> actions(const HazardEntry& h) {
+  std::vector<std::pair<double, const SequenceStep*>> out;
+  double t = 0;
+  for (const SequenceStep& s : h.positions) {
+    t += s.time;
+    if (s.fire || s.turnOn || s.turnOff) out.push_back({t, &s});
+  }
+  return out;
+}
+
+Pos along(Pos p, double degrees, double d) {
+  const double a = degrees * M_PI / 180;
+  return {p.x + std::cos(a) * d, p.y + std::sin(a) * d};
+}
+
+std::vector<Harm> harmsAt(const HazardEntry& h, double t, const ExprGeometry& g) {
+  std::vector<Harm> out;
+  const Pos p = positionAt(h, t);
+  switch (h.kind) {
+    case HazardKind::Blade: {
+      if (h.start.isRag) break;
+      if (!isLauncher(h)) {
+        out.push_back({false, p, p, 85 * h.start.scale});
+        break;
+      }
+      bool fired = false;
+      for (auto [at, step] : actions(h)) {
+        if (!step->fire) continue;
+        fired = fired || at <= t;
+        // The rocket's straight 2000 ms flight, 1.5 screen heights long.
+        if (t >= at && t <= at + 2000) {
+          const Pos from = positionAt(h, at);
+          out.push_back({false, along(from, *step->fire, g.H * 1.5 * (t - at) / 2000), {}, 10});
         }
       }
+      if (!fired) out.push_back({false, p, p, 10});  // the loaded launcher knocks too
+      break;
+    }
+    case HazardKind::Laser: {
+      // Charging for 1000 ms after a turnOn, then firing until a turnOff.
+      double firingFrom = -1;
+      for (auto [at, step] : actions(h)) {
+        if (at > t) break;
+        if (step->turnOn) firingFrom = at + 1000;
+        if (step->turnOff) firingFrom = -1;
+      }
+      if (firingFrom < 0 || t < firingFrom) break;
+      const double rot = rotationAt(h, t);
+      const Pos muzzle = along(p, rot, 78);
+      out.push_back({true, along(muzzle, rot, -(g.H - g.Cx)), along(muzzle, rot, g.H + g.Cx), 2});
+      break;
+    }
+    case HazardKind::Bomb: {
+      auto on = firstTurnOn(h);
+      if (!on || t < *on || t > *on + 10000) break;
+      const double s = (t - *on) / 1000;
+      Pos b = along({h.start.x, h.start.y}, h.start.rotation, h.start.speed * s);
+      b.y += 0.5 * kGravity * 0.5 * s * s;
+      out.push_back({false, b, b, 10});
+      break;
+    }
+    case HazardKind::Anvil: {
+      auto on = firstTurnOn(h);
+      if (!on || t < *on) break;
+      const double since = t - *on;
+      double y = -200;
+      if (since < 1000) y = -200 + 100 * qv::ease(qv::Easing::InOutQuad, since / 1000);
+      else if (since < 1500) y = -100 + 125 * qv::ease(qv::Easing::InOutQuad, (since - 1000) / 500);
+      else if (since < 4500) {
+        const double s = (since - 1500) / 1000;
+        y = 25 - 200 * s + 0.5 * kGravity * s * s;  // a small hop, then the fall
+      } else break;
+      out.push_back({false, {h.start.x, y}, {}, 50});
+      break;
     }
   }
+  return out;
+}
+
+double distanceTo(const Harm& harm, Pos q) {
+  if (!harm.line) return std::hypot(q.x - harm.a.x, q.y - harm.a.y);
+  const double dx = harm.b.x - harm.a.x, dy = harm.b.y - harm.a.y;
+  const double len2 = dx * dx + dy * dy;
+  const double k = len2 > 0 ? std::clamp(((q.x - harm.a.x) * dx + (q.y - harm.a.y) * dy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(q.x - harm.a.x - k * dx, q.y - harm.a.y - k * dy);
+}
+
+// The places a character can be in, on a grid over the band it can live in (clear of the top
+// and of the mulper), carried forward step by step: from where it could be, it can move so far
+// in a step, and it must not stand in harm's way. A pattern is fair when some place is always
+// left that the character could have reached, whatever the hazards did before.
+struct WayThrough {
+  bool open = true;
+  double closedAt = 0;
+};
+
+WayThrough wayThrough(const SequenceRecord& r, const ExprGeometry& g) {
+  constexpr double kCell = 16, kCharacter = 22;  // a small character's half width
+  // A step short enough that nothing passes over the character between two looks.
+  constexpr double kStepMs = 50, kSpeed = 350;    // content units per second, any direction
+  const double top = 30, bottom = g.H - 100;
+  const int cols = static_cast<int>(g.W / kCell), rows = static_cast<int>((bottom - top) / kCell);
+  const int reachCells = std::max(1, static_cast<int>(kSpeed * kStepMs / 1000 / kCell));
+  double length = 0;
+  for (const auto& h : r.blades) length = std::max(length, lengthOf(h));
+  std::vector<char> can(static_cast<std::size_t>(cols * rows), 1), next(can.size());
+  auto cell = [&](int c, int w) { return static_cast<std::size_t>(w * cols + c); };
+  for (double t = 0; t <= length + 2000; t += kStepMs) {
+    // Free places now.
+    std::vector<char> freeNow(can.size(), 1);
+    for (const auto& h : r.blades)
+      for (const Harm& harm : harmsAt(h, t, g))
+        for (int w = 0; w < rows; ++w)
+          for (int c = 0; c < cols; ++c) {
+            const Pos q{(c + 0.5) * kCell, top + (w + 0.5) * kCell};
+            if (distanceTo(harm, q) < harm.radius + kCharacter) freeNow[cell(c, w)] = 0;
+          }
+    // Where it could have got to, then what of that is free.
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    for (int w = 0; w < rows; ++w)
+      for (int c = 0; c < cols; ++c) {
+        if (!freeNow[cell(c, w)]) continue;
+        bool reach = false;
+        for (int dw = -reachCells; dw <= reachCells && !reach; ++dw)
+          for (int dc = -reachCells; dc <= reachCells && !reach; ++dc) {
+            const int ww = w + dw, cc = c + dc;
+            reach = ww >= 0 && ww < rows && cc >= 0 && cc < cols && can[cell(cc, ww)];
+          }
+        next[cell(c, w)] = reach;
+        any |= reach;
+      }
+    if (!any) return {false, t};
+    can.swap(next);
+  }
+  return {};
+}
+
+TEST(SequenceData, EveryPatternLeavesAWayThroughEveryKindOfHazard) {
+  const json list = shippedList();
+  // The shortest and the tallest screen, at the first pattern's pace and at the fastest.
+  for (const ExprGeometry& g : {kShapes[0], kShapes[3]}) {
+    SequenceLoad load = loadSequenceRecords(list, g);
+    ASSERT_TRUE(load.ok()) << load.error;
+    for (const SequenceRecord& r : load.records) {
+      if (r.blades.empty()) continue;
+      std::vector<std::optional<double>> heights = {std::nullopt};
+      if (r.randomiseY) heights = {r.randomiseY->first, r.randomiseY->second};
+      for (double pace : {0.65 + 0.25 * 29 / 30, 0.65})
+        for (const auto& y : heights) {
+          const SequenceRecord played = Sequences::transformed(r, false, y, pace, g.W);
+          const WayThrough way = wayThrough(played, g);
+          EXPECT_TRUE(way.open) << label(r) << " at H " << g.H << ", pace " << pace
+                                << (y ? ", y " + std::to_string(*y) : std::string())
+                                << ": no place left to be " << way.closedAt << " ms in";
+        }
+    }
+  }
+}
+
+// The model itself: a wall of saws across the whole band leaves nowhere; one gap is enough.
+TEST(SequenceData, TheWayThroughModelSeesAClosedScreen) {
+  const ExprGeometry g = kShapes[1];
+  auto record = [&](const std::string& hazards) {
+    return loadSequenceRecords(json::parse("[{\"difficulty\": 1, \"blades\": [" + hazards + "]}]"), g).records.at(0);
+  };
+  // A laser sweeping top to bottom from the left edge, firing from 1000 ms on.
+  const SequenceRecord sweep = record(R"({"isLaser": true, "start": {"x": -60, "y": 0, "rotation": 0},
+      "positions": [{"time": 10, "turnOn": true}, {"time": 1500}, {"time": 3000, "y": 480}, {"time": 10, "turnOff": true}]})");
+  EXPECT_FALSE(wayThrough(sweep, g).open) << "a beam swept down the whole band cannot be crossed";
+  // Saws 80 units apart over the whole band leave nowhere; a clearing of them, a place.
+  std::string wall, gapped;
+  for (int x = 0; x <= 320; x += 80)
+    for (int y = 30; y <= 430; y += 80) {
+      const std::string saw = "{\"start\": {\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+                              ", \"dir\": 1, \"scale\": 0.6, \"arm\": 1, \"armAngle\": 180}, \"positions\": [{\"time\": 2000}]}";
+      wall += (wall.empty() ? "" : ",") + saw;
+      if (std::hypot(x - 160, y - 190) > 100) gapped += (gapped.empty() ? "" : ",") + saw;
+    }
+  EXPECT_FALSE(wayThrough(record(wall), g).open);
+  EXPECT_TRUE(wayThrough(record(gapped), g).open);
+  // A bomb thrown across: it harms only once launched.
+  const SequenceRecord bomb = record(R"({"isBomb": true, "start": {"x": -20, "y": 300, "rotation": 0, "speed": 300},
+      "positions": [{"time": 500, "turnOn": true}, {"time": 2000}]})");
+  EXPECT_TRUE(harmsAt(bomb.blades[0], 400, g).empty());
+  ASSERT_EQ(harmsAt(bomb.blades[0], 1500, g).size(), 1u);
+  EXPECT_NEAR(harmsAt(bomb.blades[0], 1500, g)[0].a.x, 280, 1e-9);
+  EXPECT_NEAR(harmsAt(bomb.blades[0], 1500, g)[0].a.y, 300 + 0.5 * 1140 * 0.5, 1e-9);
 }
 
 TEST(SequenceData, StarsSitInReachAndNeverInsideASaw) {
@@ -324,9 +508,16 @@ TEST(SequenceData, StarsSitInReachAndNeverInsideASaw) {
         }
       }
       if (!r.blades.empty() && r.endAt) {
-        double length = 0;
-        for (const auto& h : r.blades) length = std::max(length, lengthOf(h));
-        EXPECT_LT(*r.endAt, length + 100) << label(r) << ": endAt overlaps the pattern's end";
+        // As played, endAt is sped up with the rest: the next pattern still comes in while
+        // this one plays, as much ahead of its end as authored, times the pace.
+        for (double pace : {0.65 + 0.25 * 29 / 30, 0.65}) {
+          const SequenceRecord played = Sequences::transformed(r, false, std::nullopt, pace, l.g.W);
+          double length = 0;
+          for (const auto& h : played.blades) length = std::max(length, lengthOf(h));
+          ASSERT_TRUE(played.endAt);
+          EXPECT_NEAR(*played.endAt, *r.endAt * pace, 1e-6) << label(r);
+          EXPECT_LT(*played.endAt, length + 100) << label(r) << ": endAt overlaps the pattern's end";
+        }
       }
     }
   }
