@@ -1,6 +1,6 @@
 // The shipped sequence list: it loads on every screen shape and keeps the rules the scheduler
-// relies on and the promises a pattern makes to the player (announced, a way through, gone
-// when it ends, harder as the difficulty rises).
+// relies on and the promises a pattern makes to the player (announced, a way through past
+// every kind of hazard, gone when it ends, harder as the difficulty rises).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -571,17 +571,22 @@ double threat(const SequenceRecord& r) {
   return n;
 }
 
-TEST(SequenceData, ThreatRisesWithDifficultyAndTheSixesAreBreathers) {
+TEST(SequenceData, ThreatRisesWithDifficultyAndSixCarriesItsShare) {
   std::map<int, std::pair<double, int>> sum;
+  std::map<int, int> breathers;  // patterns of stars alone
   const auto lists = loadAll();  // held: a range over a member of a temporary would dangle
   for (const auto& r : lists[0].records) {
     sum[r.difficulty].first += threat(r);
     sum[r.difficulty].second += 1;
+    if (r.blades.empty()) ++breathers[r.difficulty];
   }
   auto mean = [&](int d) { return sum[d].first / std::max(1, sum[d].second); };
   for (int d = 2; d <= 5; ++d) EXPECT_GT(mean(d), mean(d - 1)) << "difficulty " << d;
   EXPECT_GT(mean(7), mean(5));
-  EXPECT_LE(mean(6), mean(1));
+  // Every sixth pattern is a 6: a breather now and then, but threat most of the time.
+  EXPECT_GT(mean(6), mean(3));
+  EXPECT_LE(breathers[6], 2);
+  EXPECT_GE(sum[6].second - breathers[6], 5);
 }
 
 }  // namespace
