@@ -12,7 +12,7 @@ std::optional<AutoplayHands::Kind> AutoplayHands::kindFromName(const std::string
 
 const char* AutoplayHands::nameOf(Kind kind) { return kind == Kind::Human ? "human" : "perfect"; }
 
-// A stream of its own, apart from the game's generator and the screens' choices.
+// A stream of its own, separate from the game's generator and the screens' choices.
 AutoplayHands::AutoplayHands(Kind kind, std::uint64_t seed) : kind_(kind), gen_(seed ^ 0x5bd1e9955bd1e995ULL) {}
 
 double AutoplayHands::drawReactionMs() {

@@ -1,6 +1,7 @@
 # The bot plays from a fresh documents folder with a starter picked: after a first look at the
 # character select it presses Play, keeps the character up through patterns, dies, answers what
-# is offered and plays on; every death it saw is a death the settings store counted.
+# is offered and plays on; every death it saw is a death the settings store counted. It plays
+# with human hands (the perfect ones may live through the four minutes), which the state names.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/docs)
@@ -10,13 +11,15 @@ file(WRITE ${WORK}/script.txt
   "at 40000 state ${WORK}/early.json\n"
   "at 240000 state ${WORK}/late.json\n"
   "at 240100 quit\n")
-run_quorvel(0 --headless --size 640x960 --seed 5 --clock 2026-06-15T12:00 --autoplay
+run_quorvel(0 --headless --size 640x960 --seed 5 --clock 2026-06-15T12:00 --autoplay human
             --data-dir ${WORK}/docs --script ${WORK}/script.txt)
 
 # Play was pressed and the character is being kept up.
 file(READ ${WORK}/early.json _early)
 string(JSON _run GET "${_early}" runState)
 expect_equal("run state at 40 s" ${_run} inPlay)
+string(JSON _hands GET "${_early}" autoplay hands)
+expect_equal("the bot's hands" ${_hands} human)
 string(JSON _taps GET "${_early}" autoplay taps)
 if(_taps LESS 10)
   message(FATAL_ERROR "only ${_taps} taps in the first 40 s")

@@ -1,5 +1,5 @@
 // The bot's human hands: a hazard is known only a reaction time after it shows (200-250 ms,
-// drawn per hazard), finger downs keep a person's pace (150 ms apart at the least), the finger
+// drawn per hazard), finger downs keep a person's pace (150 ms between them at the least), the finger
 // lands a few units off, and all of it comes from a stream of the seed, so a run replays.
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(AutoplayHands, ReactionTimesLieBetween200And250Ms) {
   EXPECT_EQ(perfect.drawReactionMs(), 0);
 }
 
-TEST(AutoplayHands, FingerDownsAre150MsApartOnTheFrameClock) {
+TEST(AutoplayHands, FingerDownsKeep150MsBetweenThemOnTheFrameClock) {
   AutoplayHands human(Kind::Human, 3), perfect(Kind::Perfect, 3);
   const double frame = 1000.0 / 60;
   double t = 0;
@@ -206,10 +206,7 @@ TEST_F(HandsFlow, TheSameSeedPlaysTheSameRun) {
   auto same = [](const std::vector<qv::Vec2>& a, const std::vector<qv::Vec2>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].x != b[i].x || a[i].y != b[i].y) {
-        std::printf("differs at frame %zu: %g,%g vs %g,%g\n", i, a[i].x, a[i].y, b[i].x, b[i].y);
-        return false;
-      }
+      if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
     return true;
   };
   const auto first = run(6, Kind::Human);

@@ -471,7 +471,7 @@ TEST(SequenceData, TheWayThroughModelSeesAClosedScreen) {
   const SequenceRecord sweep = record(R"({"isLaser": true, "start": {"x": -60, "y": 0, "rotation": 0},
       "positions": [{"time": 10, "turnOn": true}, {"time": 1500}, {"time": 3000, "y": 480}, {"time": 10, "turnOff": true}]})");
   EXPECT_FALSE(wayThrough(sweep, g).open) << "a beam swept down the whole band cannot be crossed";
-  // Saws 80 units apart over the whole band leave nowhere; a clearing of them, a place.
+  // Saws every 80 units over the whole band leave nowhere; a clearing of them, a place.
   std::string wall, gapped;
   for (int x = 0; x <= 320; x += 80)
     for (int y = 30; y <= 430; y += 80) {
