@@ -21,10 +21,11 @@ TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
   launchReturning();
   CharacterSelect& s = openSelect();
   // On 320 x 480: each page stops with its lowest part 16 units above the bottom edge (page 1
-  // the mystery counter's rule at 3226, page 2 the dials' foot at 3184, page 3 the last row's
-  // rule at 539.75).
+  // the mystery counter's rule at 3226, page 2 the dials' foot at 3184); page 3's last row's
+  // rule at 539.75 would stop it at 75.75 with row 2 across the band's edge (211), so it goes
+  // on until row 2's rule (354.75) meets the edge.
   struct Case { int page; double limit; };
-  for (const Case& c : {Case{1, 2762}, Case{2, 2720}, Case{3, 75.75}}) {
+  for (const Case& c : {Case{1, 2762}, Case{2, 2720}, Case{3, 143.75}}) {
     SCOPED_TRACE("page " + std::to_string(c.page));
     s.showPage(c.page, true);
     EXPECT_DOUBLE_EQ(s.scrollLimit(), c.limit);
@@ -48,12 +49,15 @@ TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
 
 // Scrolled to its limit, the end of each page shows below the band (y 211) and above the
 // bottom edge, on a small, a common and a tall phone: page 1's RANDOM and the mystery button
-// with its counter, page 2's dials with every dot, page 3's last row. The limit once let
-// page 1 and 2 run 2868.5 up, which put RANDOM and four of each dial's six dots under the band.
+// with its counter, page 2's dials with every dot, page 3's last row; and no row stands across
+// the band's edge. The limit once let page 1 and 2 run 2868.5 up, which put RANDOM and four of
+// each dial's six dots under the band; at 569 units tall a limit of 2673 (page 1) or 2631
+// (page 2) left the last row's characters under the band and their names below it, so those
+// pages go on to 2733.75, where the last row's rule (2944.75) meets the edge.
 TEST_F(SelectRules, ScrolledToTheLimitTheEndOfEveryPageShowsBelowTheBand) {
   struct Size { int w, h; double bottom; double limits[3]; };
-  for (const Size& size : {Size{320, 480, 480, {2762, 2720, 75.75}}, Size{640, 960, 480, {2762, 2720, 75.75}},
-                           Size{640, 1138, 569, {2673, 2631, -13.25}}}) {
+  for (const Size& size : {Size{320, 480, 480, {2762, 2720, 143.75}}, Size{640, 960, 480, {2762, 2720, 143.75}},
+                           Size{640, 1138, 569, {2733.75, 2733.75, 143.75}}}) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
     qv::test::HarnessOptions o;
     o.pixelWidth = size.w;
@@ -97,6 +101,22 @@ TEST_F(SelectRules, ScrolledToTheLimitTheEndOfEveryPageShowsBelowTheBand) {
         const qv::Rect b = ends[i]->contentBounds();
         EXPECT_TRUE(shows(ends[i])) << ends[i]->name << " #" << i << " at y " << b.y << ".." << b.y + b.h;
       }
+      // Each character of the page, and each row's words, wholly below the band or wholly behind it.
+      auto across = [](const qv::Rect& b) { return b.y < 211 - 0.5 && b.y + b.h > 211 + 0.5; };
+      for (const SelectIcon& i : s.icons()) {
+        if (i.page != page) continue;
+        EXPECT_FALSE(across(i.icon->contentBounds())) << "icon " << i.num;
+      }
+      for (const SelectRow& r : s.rows()) {
+        if (r.page != page) continue;
+        for (const auto& c : r.group->children()) {
+          if (!dynamic_cast<const qv::Text*>(c.get())) continue;
+          EXPECT_FALSE(across(c->contentBounds())) << "row " << r.number;
+        }
+      }
+      // One unit short of the limit is still a resting place the list can take.
+      s.setScrollTarget(-limit + 1);
+      EXPECT_DOUBLE_EQ(s.scrollTarget(), -limit + 1);
     }
     // Where the old limit let page 1 run, RANDOM is under the band.
     s.showPage(1, true);
