@@ -8,6 +8,7 @@
 
 #include "engine/display/RectShape.h"
 #include "engine/display/Text.h"
+#include "game/characters/CharacterBody.h"
 #include "game/screens/Celebrations.h"
 #include "game/screens/SecretSplash.h"
 #include "tests/game/select/SelectFixture.h"
@@ -272,6 +273,90 @@ TEST_F(SelectRules, TheFourthOfARowStartsItsCelebrationAndTheJingleRunsToItsEnd)
   h().advance(200);
   EXPECT_FALSE(s.reveal().celebrating());
   EXPECT_EQ(s.reveal().jingleChannel(), 0);
+}
+
+// The icon's unlock animation on its timetable, each step at its millisecond and not the one
+// before: the wobbles at 0 and 1000, the creak's grow and lean at 1500, the long wobble at
+// 2000, the face and discs A and B at 2500, disc C's pulse at 2625, the large name at 3250
+// and the finishing step at 5000.
+TEST_F(SelectRules, TheUnlockAnimationKeepsItsTimetable) {
+  launchReturning(1, 4);
+  CharacterSelect& s = openSelect();
+  settle();
+  const int num = 6;  // locked, row 2, column 2: the list does not move aside for it
+  SelectIcon* icon = s.icon(num);
+  ASSERT_TRUE(icon && !icon->unlocked);
+  auto body = icon->icon->character();
+  ASSERT_TRUE(body);
+  // Discs A, B and C (0, 1, 2): each goes in behind the one before, so C is drawn first.
+  auto disc = [&](std::size_t k) -> std::shared_ptr<qv::DisplayObject> {
+    std::size_t seen = 0;
+    for (const auto& c : icon->icon->children())
+      if (c->name == "revealDisc" && seen++ == 2 - k) return c;
+    return nullptr;
+  };
+  auto bigName = [&] {
+    for (const auto& c : icon->icon->children())
+      if (c->name == "revealName") return true;
+    return false;
+  };
+  const double start = h().now();
+  // Whole frames up to the last one, which lands on the millisecond.
+  auto to = [&](double ms) {
+    while (start + ms - h().now() > 17) h().frames(1);
+    if (start + ms > h().now()) h().step(start + ms - h().now());
+  };
+  s.reveal().unlock(num);
+  // 0 ms: three hidden discs behind the character, the first wobble leg under way.
+  ASSERT_TRUE(disc(0) && disc(1) && disc(2));
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_FALSE(disc(k)->isVisible()) << k;
+  EXPECT_DOUBLE_EQ(disc(0)->xScale(), 0.75);
+  EXPECT_DOUBLE_EQ(disc(1)->xScale(), 1);
+  EXPECT_DOUBLE_EQ(disc(2)->xScale(), 3.15);
+  EXPECT_DOUBLE_EQ(disc(2)->alpha(), 0.5);
+  to(125);
+  EXPECT_NEAR(body->rotation(), 15, 1e-6) << "the first leg ends at 15 degrees after 125 ms";
+  // 1000: the second wobble. The first ended at 0 after five legs (625 ms).
+  to(999);
+  EXPECT_NEAR(body->rotation(), 0, 1e-6);
+  to(1001);
+  EXPECT_GT(body->rotation(), 0) << "the second wobble starts at 1000 ms";
+  // 1500: the character grows to scale 1 and leans to 20 degrees over 1000 ms.
+  to(1499);
+  EXPECT_NEAR(body->xScale(), 0.85, 1e-6);
+  to(1501);
+  EXPECT_GT(body->xScale(), 0.85);
+  // 2000: the long wobble takes over from the lean, its first leg of 375 ms to 15 degrees.
+  // (Had the lean gone on, it would stand near 19 degrees at 2375.)
+  to(2000);
+  to(2375);
+  EXPECT_NEAR(body->rotation(), 15, 0.05) << "the long wobble's first leg started at 2000 ms";
+  // 2500: the face shows and discs A and B come.
+  to(2499);
+  EXPECT_FALSE(icon->unlocked);
+  EXPECT_FALSE(disc(0)->isVisible());
+  EXPECT_FALSE(disc(1)->isVisible());
+  to(2500);
+  EXPECT_TRUE(icon->unlocked);
+  EXPECT_TRUE(disc(0)->isVisible());
+  EXPECT_TRUE(disc(1)->isVisible());
+  EXPECT_TRUE(unlocked(name(num))) << "stored at once";
+  // 2625: disc C pulses from scale 3.
+  to(2624);
+  EXPECT_FALSE(disc(2)->isVisible());
+  to(2625);
+  EXPECT_TRUE(disc(2)->isVisible());
+  EXPECT_NEAR(disc(2)->xScale(), 3, 0.01);
+  // 3250: the large name fades in.
+  to(3249);
+  EXPECT_FALSE(bigName());
+  to(3250);
+  EXPECT_TRUE(bigName());
+  // 5000: the finishing step.
+  to(4999);
+  EXPECT_EQ(s.reveal().phase(), UnlockReveal::Phase::Unlocking);
+  to(5000);
+  EXPECT_EQ(s.reveal().phase(), UnlockReveal::Phase::Finishing);
 }
 
 TEST_F(SelectRules, TheSecretSplashHandsOverAtThreeSecondsAndFadesAfter) {
