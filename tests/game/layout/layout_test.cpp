@@ -460,7 +460,7 @@ TEST_P(RareLayout, TheScreensOfLaterRunsShowWhole) {
   h().setting("hadXmasSpecial", "true");
   auto board = std::make_unique<FriendsBoard>();
   board->friends["Today"] = {0, 0, {{"Maximilianus Wolfhart", 400}, {"Bo", 20}}};
-  board->friends["AllTime"] = {0, 0, {{"Ana", 90}}};
+  board->friends["AllTime"] = {0, 0, {{"Anastasia Longbottom", 300}, {"Ana", 40}}};
   app().scoreBoard = std::move(board);
   ASSERT_TRUE(until([&] { return screenOpen("homeMenu") && h().findFrame("buttonPlayUp"); }, 8000));
   h().advance(500);
@@ -486,6 +486,12 @@ TEST_P(RareLayout, TheScreensOfLaterRunsShowWhole) {
   ASSERT_TRUE(game().gameOver()->unlockText()->isVisible());
   check("gameOverWon", {{"yellow", {1.f, 0.84f, 0.18f, 1.f}}, {"red", {0.78f, 0.06f, 0.1f, 1.f}},
                         {"green", {0.25f, 0.68f, 0.16f, 1.f}}});
+  // The All-time view with its own scale.
+  const qv::Vec2 toggle = game().gameOver()->scopeSwitch()->localToContent({0, 0});
+  h().tap(toggle.x, toggle.y);
+  h().advance(300);
+  ASSERT_TRUE(game().gameOver()->allTimeView()->isVisible());
+  check("gameOverAllTime");
 
   // The quick restart under the free-character offer: its close button is not left dead.
   app().env.gameSettings.characterUnlocked = false;
@@ -527,7 +533,7 @@ TEST_P(RareLayout, TheScreensOfLaterRunsShowWhole) {
     h().advance(700);
     check("selectEnd" + std::to_string(page));
   }
-  EXPECT_EQ(checked_, 6);
+  EXPECT_EQ(checked_, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, RareLayout,
