@@ -194,7 +194,7 @@ class Layout : public ::testing::TestWithParam<Device> {
 
   // The words of a screen against what is drawn round them: the ring from 3 to 5 units outside
   // each text's glyphs is read from the picture, and its middle luminance (a few glyphs or a
-  // rule in the ring do not count) must stand apart from the text's colour: 4.5 to 1 for small
+  // rule in the ring do not count) must differ from the text's colour by 4.5 to 1 for small
   // words, 3 to 1 from 24 units up.
   std::vector<std::string> illegible(const std::vector<Drawn>& texts, const std::string& screen, const std::string& over) {
     std::vector<std::string> faults;

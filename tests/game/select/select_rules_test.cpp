@@ -21,7 +21,7 @@ class SelectRules : public SelectFixture {};
 TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
   launchReturning();
   CharacterSelect& s = openSelect();
-  // On 320 x 480: each page stops with its lowest part 16 units above the bottom edge (page 1
+  // On 320 x 480: each page stops with its lowest piece 16 units above the bottom edge (page 1
   // the mystery counter's rule at 3226, page 2 the dials' foot at 3184); page 3's last row's
   // rule at 539.75 would stop it at 75.75 with row 2 across the band's edge (211), so it goes
   // on until row 2's rule (354.75) meets the edge.
