@@ -217,8 +217,12 @@ void Gameplay::create(qv::Group& view) {
   // 31. The free-character offer; play waits for its answer.
   if (offerDue_) {
     state_ = RunState::Offer;
+    // The offer swallows every touch: a close button left showing over it would be dead. It
+    // comes back with the run that No starts.
+    if (closeButton_) closeButton_->setVisible(false);
     adMulpable_ = AdMulpable::create(app_, [this] {
       offerDue_ = false;
+      if (closeButton_) closeButton_->setVisible(true);
       startRun();
     });
     vars.nextFreeCharacterPlay = vars.sessionPlays + static_cast<int>(gs.number("adMulpableFrequency"));

@@ -413,7 +413,20 @@ double CharacterSelect::scrollLimit() const {
   if (page_ < 1 || page_ > static_cast<int>(packs.size())) return 0;
   const Env& env = app_.env;
   // Never past the top: a limit below minus the top would pin the list above its resting place.
-  return std::max(-kTop, pageBottom(page_) + kBottomRoom - (env.T + env.H));
+  double limit = std::max(-kTop, pageBottom(page_) + kBottomRoom - (env.T + env.H));
+  // A page taller than the room below the band leaves a row at the band's edge at the limit.
+  // Half a row under the band looks broken: the list goes on until that row is wholly behind
+  // the band (it was seen whole on the way), so the band's edge meets the row's rule.
+  const int rows = static_cast<int>(packs[static_cast<std::size_t>(page_ - 1)].categories.size());
+  const double edge = kBandBottom + limit;
+  for (int r = 1; r <= rows; ++r) {
+    const double y = kRowSpacing * (r - 1) + kFirstRowY;
+    if (edge > y - kRowReachUp && edge < y + kRowReachDown) {
+      limit = y + kRowRuleDrop - kBandBottom;
+      break;
+    }
+  }
+  return limit;
 }
 
 void CharacterSelect::setScrollTarget(double y) { scroll_.actual = clamp(y, -scrollLimit(), kTop); }
@@ -515,7 +528,9 @@ void CharacterSelect::moveMarkerTo(int num) {
     return;
   }
   const auto& row = rows_[static_cast<std::size_t>(s->row - 1)].group;
-  marker_->setPosition(row->x() + s->icon->x(), row->y() + s->icon->y() + 8);
+  // Round the character, as the starter pick marks it: lower down, its lowest pointer would lie
+  // across the icon's name.
+  marker_->setPosition(row->x() + s->icon->x(), row->y() + s->icon->y() + CharacterIcon::kBodyY);
   marker_->toBack();  // under the rows, as the reveal may have lifted it
   marker_->setVisible(true);
 }

@@ -79,6 +79,8 @@ class CharacterSelect : public std::enable_shared_from_this<CharacterSelect> {
   static constexpr double kTop = 269;              // the list's resting y
   static constexpr double kBottomRoom = 16;        // left below a page's lowest part at the limit
   static constexpr double kRowRuleDrop = 90;       // a row's rule, below the row
+  static constexpr double kRowReachUp = 80;        // a row's category name and characters,
+  static constexpr double kRowReachDown = 55;      // above the row, and its names below
   static constexpr double kRandomHalfHeight = 19;  // half the RANDOM check box's art
   // RANDOM's list y: below the last row of page 1.
   static constexpr double randomY() { return kRowSpacing * 16 + 50; }
@@ -132,8 +134,9 @@ class CharacterSelect : public std::enable_shared_from_this<CharacterSelect> {
   double scrollTop() const { return kTop; }
   // The list may go up to -limit: until the page's lowest part stands a little above the
   // screen's bottom edge, so the end of every page (the last row, RANDOM and the mystery
-  // button, the dials with all their dots) can be seen below the band. Negative when the page
-  // fits below its resting place with room to spare.
+  // button, the dials with all their dots) can be seen below the band; and on, when a row
+  // would then stand across the band's edge, until that row is wholly behind the band.
+  // Negative when the page fits below its resting place with room to spare.
   double scrollLimit() const;
   // The list y of the lowest part of a page.
   double pageBottom(int page) const;

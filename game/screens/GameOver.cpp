@@ -35,6 +35,12 @@ constexpr double kScoreY = 66, kBestY = 98, kScaleY = 100;
 constexpr double kHeadingY = 182;
 constexpr double kFirstRowY = 232, kRowGap = 63;
 constexpr double kHintY = 412;
+// The unlock message stands just under the last row: at the hint's place the face button,
+// which comes with it, covered its lower half.
+constexpr double kUnlockTextY = 398;
+// A plate behind the panel's words keeps them legible over a curtain of any juice colour.
+constexpr double kPlateTop = 0, kPlateFoot = 430, kPlateSide = 8;
+constexpr double kPlateAlpha = 0.8;
 constexpr double kSideButtonX = 100, kSideButtonY = 455;
 
 // The colours the lettered art is drawn in: ink, white, the medals' faces, the unlock green.
@@ -204,6 +210,7 @@ void GameOver::build() {
   const Env& env = app_.env;
   const double top = layoutTop();
   phase_ = Phase::Revealing;
+  buildPlate(top);
   buildViews(top);
 
   // Heading.
@@ -239,7 +246,7 @@ void GameOver::build() {
   u.color = app_.colorSchemes.get("text");
   unlockText_ = app_.engine.display().newText(u);
   unlockText_->name = "newMulpableText";
-  unlockText_->setPosition(env.C.x, top + kHintY);
+  unlockText_->setPosition(env.C.x, top + kUnlockTextY);
   unlockText_->setVisible(false);
   content_->insert(unlockText_);
 
@@ -257,6 +264,19 @@ void GameOver::build() {
   // Saves now and again a little later.
   app_.playerData.settings().save();
   after(kSecondSaveMs, [this] { app_.playerData.settings().save(); });
+}
+
+void GameOver::buildPlate(double top) {
+  const Env& env = app_.env;
+  auto plate = qv::newRect(env.W - 2 * kPlateSide, kPlateFoot - kPlateTop);
+  plate->setFillColor(app_.colorSchemes.get("bg01"));
+  plate_ = plate;
+  plate_->name = "panelPlate";
+  plate_->setAnchor(0.5, 0);
+  plate_->setPosition(env.C.x, top + kPlateTop);
+  plate_->setAlpha(0.01);
+  content_->insert(plate_);
+  app_.engine.transitions().to(plate_, {.alpha = kPlateAlpha}, {.timeMs = kPlateFadeMs});
 }
 
 std::shared_ptr<qv::Group> GameOver::buildView(const std::string& name, long best, bool newBest, double top,

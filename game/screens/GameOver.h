@@ -60,6 +60,7 @@ class GameOver {
   static constexpr double kFitRoom = 100;
   static constexpr double kFitScale = 0.85, kFitLift = 30;
   static constexpr double kFaceScale = 1.5;
+  static constexpr double kPlateFadeMs = 300;
 
   enum class Phase { Idle, Tip, Revealing, Counting, Buttons, Closed };
   static const char* phaseName(Phase p);
@@ -120,6 +121,7 @@ class GameOver {
   void revealButtons();
   void toggleScope();
   void startUnlockBlink();
+  void buildPlate(double top);
   void photoFlourish();
   void share();
   void close();
@@ -144,7 +146,7 @@ class GameOver {
   std::shared_ptr<qv::Group> todayView_, allTimeView_;
   std::shared_ptr<qv::DisplayObject> todayScore_, todayBest_, allTimeScore_, allTimeBest_, switch_;
   std::shared_ptr<HighScoreScale> todayScale_, allTimeScale_;
-  std::shared_ptr<qv::DisplayObject> heading_, hint_, unlockText_;
+  std::shared_ptr<qv::DisplayObject> heading_, hint_, unlockText_, plate_;
   std::array<std::shared_ptr<MedalRow>, 3> rows_;
   std::shared_ptr<Button> play_, faceButton_, share_, leaderboard_;
   std::shared_ptr<Face> face_;

@@ -141,6 +141,7 @@ void HighScoreScale::build(const std::string&) {
   friendArrow->setY(-friendLabel_->localBounds().h - 8);
   friendMarker_->insert(friendArrow);
   friendMarker_->setPosition(xOf(static_cast<double>(target_.score)), kFriendY);
+  keepOnScreen(*friendLabel_, friendMarker_->x());
   insert(friendMarker_);
   auto hi = label(env.font.reserve);
   hi->setAnchor(0, 0.5);
@@ -153,10 +154,22 @@ void HighScoreScale::build(const std::string&) {
 std::string HighScoreScale::meText() const { return meLabel_ ? meLabel_->text() : ""; }
 std::string HighScoreScale::friendText() const { return friendLabel_ ? friendLabel_->text() : ""; }
 
+void HighScoreScale::keepOnScreen(qv::Text& label, double markerX) const {
+  // The arrow stays on its score; the words beside it slide in from an edge they would cross
+  // (a friend near the ruler's end with a long name ran off the screen).
+  const double half = label.width() / 2;
+  const double left = kEdgeRoom, right = app_.env.W - kEdgeRoom;
+  double shift = 0;
+  if (markerX + half > right) shift = right - (markerX + half);
+  if (markerX - half + shift < left) shift = left - (markerX - half);
+  label.setX(shift);
+}
+
 void HighScoreScale::resetPos() {
   if (!meMarker_) return;
   meLabel_->setText(app_.languages.get("ME") + " " + std::to_string(me_));
   meMarker_->setPosition(xOf(static_cast<double>(me_)), kMeY);
+  keepOnScreen(*meLabel_, meMarker_->x());
 }
 
 void HighScoreScale::stopCount() {
@@ -181,6 +194,7 @@ void HighScoreScale::animate() {
     const long v = me_ + *counted;
     meLabel_->setText(app_.languages.get("ME") + " " + std::to_string(v));
     meMarker_->setX(std::clamp(xOf(static_cast<double>(v)), 0.0, kX0 + length() - 5));
+    keepOnScreen(*meLabel_, meMarker_->x());
     if (--*left == 0) {
       auto self2 = std::static_pointer_cast<HighScoreScale>(shared_from_this());
       blinkTimer_ = app_.engine.timers().after(self2, kBlinkMs, [this] {

@@ -44,6 +44,7 @@ std::string shortenName(const std::string& name);
 class HighScoreScale : public qv::Group {
  public:
   static constexpr double kX0 = 132;          // the ruler's left end
+  static constexpr double kEdgeRoom = 4;      // a marker's words keep this clear of the sides
   static constexpr double kTickGap = 10;
   static constexpr double kRulerY = 35;
   static constexpr double kMeY = 33;          // bottom of the player's marker
@@ -75,6 +76,7 @@ class HighScoreScale : public qv::Group {
   HighScoreScale(App& app, long me, long newScore, ScaleTarget target);
 
  private:
+  void keepOnScreen(qv::Text& label, double markerX) const;
   void build(const std::string& kind);
   void stopCount();
 

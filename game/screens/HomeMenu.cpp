@@ -1,5 +1,7 @@
 #include "game/screens/HomeMenu.h"
 
+#include <algorithm>
+
 #include "engine/display/Display.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
@@ -21,6 +23,8 @@ constexpr double kCornerInset = 34;       // the corner buttons, from the side a
 constexpr double kCornerTop = 36;
 constexpr double kAchievementsLeft = 60;  // left of the leaderboard button
 constexpr double kFaceScale = 1.4;        // the menu face on the 64-unit character button
+constexpr double kLogoGap = 4;            // the logo keeps this clear of the corner buttons
+constexpr double kLogoMinScale = 0.5;
 
 }  // namespace
 
@@ -151,6 +155,27 @@ void HomeMenu::showStarterPick() {
   character_->setVisible(false);
   starters_ = std::make_unique<Starters>(app_);
   group_->insert(starters_->create());
+  fitLogoOverPick();
+}
+
+void HomeMenu::fitLogoOverPick() {
+  // On a short screen the lifted logo would reach up under the corner buttons: it then stands
+  // just below them, made smaller where the room down to the pick's heading is short.
+  const qv::Rect box = logo_->localBounds();
+  if (box.h <= 0) return;
+  double cornersFoot = 0;
+  for (const auto& b : {options_, achievements_, leaderboard_})
+    if (b) cornersFoot = std::max(cornersFoot, b->contentBounds().y + b->contentBounds().h);
+  const double top = cornersFoot + kLogoGap;
+  if (logo_->y() - box.h / 2 >= top) return;
+  double foot = app_.env.T + app_.env.H;
+  if (const auto& heading = starters_ ? starters_->heading() : nullptr) {
+    const qv::Rect hb = heading->contentBounds();
+    foot = hb.y - kLogoGap;
+  }
+  const double scale = std::clamp((foot - top) / box.h, kLogoMinScale, 1.0);
+  logo_->setScale(scale);
+  logo_->setY(top + box.h * scale / 2);
 }
 
 void HomeMenu::installBackToExit() {

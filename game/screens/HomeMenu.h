@@ -74,6 +74,7 @@ class HomeMenu {
   void buildButtons();
   void buildAndroidButtons();
   void showStarterPick();
+  void fitLogoOverPick();
   void installBackToExit();
   std::shared_ptr<Button> addButton(const std::string& frame, double x, double y,
                                     std::function<void()> onRelease);

@@ -41,11 +41,16 @@ void SecretSplash::build(qv::Group& parent, std::function<void()> done) {
   qv::TextOptions t;
   t.text = app_.languages.get("A SECRET MULPABLE IS REVEALED!!");
   t.font = env.font.bold;
-  t.fontSize = 25;
-  t.width = env.C.x;
+  t.fontSize = kTextSize;
+  // The words fill the frame's clear middle; a half-screen width wrapped them to four lines
+  // that the frame cut. A language whose phrase is longer gets a smaller size, not a cut.
+  t.width = kTextRoomW;
   t.align = qv::TextAlign::Center;
   t.color = app_.colorSchemes.get("text");
-  message_->insert(app_.engine.display().newText(t));
+  auto text = app_.engine.display().newText(t);
+  text->name = "secretText";
+  while (text->height() > kTextRoomH && text->fontSize() > kTextMinSize) text->setFontSize(text->fontSize() - 1);
+  message_->insert(text);
   message_->insert(app_.spriteManager.getSprite("newMulpableContainer"));
   group_->insert(message_);
 

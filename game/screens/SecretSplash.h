@@ -23,6 +23,9 @@ class SecretSplash : public std::enable_shared_from_this<SecretSplash> {
   static constexpr double kShowMs = 1000;
   static constexpr double kDoneMs = 3000;
   static constexpr double kBackdropAlpha = 0.85;
+  // The message inside its 290 x 130 frame: the room its ribbon leaves clear.
+  static constexpr double kTextSize = 25, kTextMinSize = 14;
+  static constexpr double kTextRoomW = 240, kTextRoomH = 84;
 
   // Shows the splash on top of `parent` (not owned) and registers it as "newMulpable". done
   // runs once, at 3000 ms, unless the splash's group is gone by then.

@@ -181,6 +181,83 @@ TEST_F(PanelFixture, TheTipHoldsTheBuildFor1500MsAndNoTipFor10) {
   }
 }
 
+// The panel's reveal on its timetable, each pop at its millisecond from the build and not the
+// one before: the Today score at 1000, its best line at 1001, the switch at 1002, the heading
+// at 1252, the rows at 1802, 1902 and 2002, the medal hint at 2252; a pop (the heading's)
+// reaches 1.25 after 30 ms and is back at 1 100 ms later. Once row 3 is done: the leaderboard button at 500, share
+// at 550 and Play at 1000; with a character won, share at 100, the leaderboard at 500 and the
+// face button at 550, and Play never.
+TEST_F(PanelFixture, TheRevealKeepsItsTimetable) {
+  for (bool won : {false, true}) {
+    SCOPED_TRACE(won ? "a character won" : "nothing won");
+    ASSERT_NO_FATAL_FAILURE(toHover());
+    settings().set("totalPlays", 50);  // no tip: the build comes 10 ms after the panel
+    app().gameVars.score = 25;  // two medals in row 1, none elsewhere: no milestone
+    app().env.gameSettings.characterUnlocked = won;
+    game().layers().gui->insert(panel()->create({}));
+    h().step(10);
+    ASSERT_EQ(panel()->phase(), GameOver::Phase::Revealing);
+    double start = h().now();
+    // Whole frames up to the last one, which lands on the millisecond.
+    auto to = [&](double ms) {
+      while (start + ms - h().now() > 17) h().frames(1);
+      if (start + ms > h().now()) h().step(start + ms - h().now());
+    };
+    struct Pop {
+      std::shared_ptr<qv::DisplayObject> element;
+      double ms;
+      const char* what;
+    };
+    std::vector<Pop> pops = {{h().find("todayScore"), 1000, "Today score"}, {panel()->todayBest(), 1001, "best line"},
+                             {panel()->scopeSwitch(), 1002, "switch"},      {h().find("dailyMedals"), 1252, "heading"},
+                             {h().find("medalRow1"), 1802, "row 1"},        {h().find("medalRow2"), 1902, "row 2"},
+                             {h().find("medalRow3"), 2002, "row 3"}};
+    if (!won) pops.push_back({panel()->medalHint(), 2252, "medal hint"});
+    EXPECT_EQ(panel()->unlockText()->isVisible(), won) << "the message shows from the start";
+    for (const Pop& p : pops) {
+      SCOPED_TRACE(p.what);
+      ASSERT_TRUE(p.element);
+      to(p.ms - 1);
+      EXPECT_FALSE(p.element->isVisible());
+      to(p.ms);
+      EXPECT_TRUE(p.element->isVisible());
+      if (p.ms == 1252) {  // room before the next pop to watch this one
+        to(1282);
+        EXPECT_NEAR(p.element->xScale(), 1.25, 0.01);
+        to(1382);
+        EXPECT_NEAR(p.element->xScale(), 1.0, 0.01);
+      }
+    }
+    if (won) {
+      to(2252);
+      EXPECT_FALSE(panel()->medalHint()->isVisible()) << "no hint while a character waits";
+    }
+
+    for (int f = 0; f < 1200 && panel()->phase() != GameOver::Phase::Buttons; ++f) h().frames(1);
+    ASSERT_EQ(panel()->phase(), GameOver::Phase::Buttons);
+    start = h().now();  // the frame row 3 finished in
+    std::vector<Pop> buttons;
+    if (won)
+      buttons = {{panel()->shareButton(), 100, "share"}, {panel()->leaderboardButton(), 500, "leaderboard"},
+                 {panel()->faceButton(), 550, "face"}};
+    else
+      buttons = {{panel()->leaderboardButton(), 500, "leaderboard"}, {panel()->shareButton(), 550, "share"},
+                 {panel()->playButton(), 1000, "play"}};
+    for (const Pop& p : buttons) {
+      SCOPED_TRACE(p.what);
+      to(p.ms - 1);
+      EXPECT_FALSE(p.element->isVisible());
+      to(p.ms);
+      EXPECT_TRUE(p.element->isVisible());
+    }
+    if (won) {
+      to(1100);
+      EXPECT_FALSE(panel()->playButton()->isVisible()) << "the face button stands in for Play";
+    }
+    app().env.gameSettings.characterUnlocked = false;
+  }
+}
+
 TEST_F(PanelFixture, OneTickCanCompleteSeveralMedals) {
   ASSERT_NO_FATAL_FAILURE(toHover());
   const struct {
@@ -283,6 +360,54 @@ TEST_F(PanelFixture, FriendsScalesOnIosFromTheLeaderboardData) {
   EXPECT_EQ(scale->meText(), "ME 100");
   EXPECT_EQ(scale->friendText(), "Bea 120");
   EXPECT_DOUBLE_EQ(scale->meMarker()->x(), scale->xOf(100));
+}
+
+// A tip's pops on their timetable, each step at its millisecond and not the one before: in,
+// the heading at 1 ms and the tip at 500 ms, each at 1.1, 1.2 after 100 ms and 1 after 200;
+// out, the heading at 1 ms and the tip at 100 ms, each at 1.1, 1.2 after 100 ms and gone
+// after 200; the list moves on at the hide.
+TEST_F(PanelFixture, ATipPopsInAndOutOnItsTimetable) {
+  ASSERT_NO_FATAL_FAILURE(toHover());
+  Rules& rules = app().rules;
+  const int first = rules.ruleNumber();
+  auto tip = rules.create();
+  game().layers().gui->insert(tip);
+  const auto heading = tip->heading(), words = tip->tip();
+  double start = h().now();
+  auto to = [&](double ms) {
+    while (start + ms - h().now() > 17) h().frames(1);
+    if (start + ms > h().now()) h().step(start + ms - h().now());
+  };
+  struct Step {
+    double ms;
+    std::shared_ptr<qv::DisplayObject> text;
+    bool shown;
+    double scale;  // when shown
+  };
+  auto follow = [&](const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::to_string(s.ms) + " ms, " + (s.text == heading ? "heading" : "tip"));
+      to(s.ms);
+      if (!s.shown) {
+        EXPECT_TRUE(!s.text->isVisible() || s.text->isRemoved());
+        continue;
+      }
+      EXPECT_TRUE(s.text->isVisible());
+      EXPECT_FALSE(s.text->isRemoved());
+      EXPECT_NEAR(s.text->xScale(), s.scale, 0.01);
+    }
+  };
+  EXPECT_FALSE(heading->isVisible());
+  follow({{1, heading, true, 1.1}, {101, heading, true, 1.2}, {201, heading, true, 1.0},
+          {499, words, false, 0}, {500, words, true, 1.1}, {600, words, true, 1.2}, {700, words, true, 1.0}});
+  to(800);
+  tip->hide();
+  EXPECT_EQ(rules.ruleNumber(), first % Rules::kTipCount + 1);
+  start = h().now();
+  follow({{0, heading, true, 1.0}, {1, heading, true, 1.1}, {99, words, true, 1.0}, {100, words, true, 1.1},
+          {101, heading, true, 1.2}, {200, words, true, 1.2}, {201, heading, false, 0}, {300, words, false, 0}});
+  EXPECT_TRUE(heading->isRemoved());
+  EXPECT_TRUE(words->isRemoved());
 }
 
 TEST_F(PanelFixture, TipsGoRoundTheListAndHideOnlyWhenAsked) {

@@ -8,6 +8,7 @@
 
 #include "engine/display/RectShape.h"
 #include "engine/display/Text.h"
+#include "game/characters/CharacterBody.h"
 #include "game/screens/Celebrations.h"
 #include "game/screens/SecretSplash.h"
 #include "tests/game/select/SelectFixture.h"
@@ -20,11 +21,12 @@ class SelectRules : public SelectFixture {};
 TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
   launchReturning();
   CharacterSelect& s = openSelect();
-  // On 320 x 480: each page stops with its lowest part 16 units above the bottom edge (page 1
-  // the mystery counter's rule at 3226, page 2 the dials' foot at 3184, page 3 the last row's
-  // rule at 539.75).
+  // On 320 x 480: each page stops with its lowest piece 16 units above the bottom edge (page 1
+  // the mystery counter's rule at 3226, page 2 the dials' foot at 3184); page 3's last row's
+  // rule at 539.75 would stop it at 75.75 with row 2 across the band's edge (211), so it goes
+  // on until row 2's rule (354.75) meets the edge.
   struct Case { int page; double limit; };
-  for (const Case& c : {Case{1, 2762}, Case{2, 2720}, Case{3, 75.75}}) {
+  for (const Case& c : {Case{1, 2762}, Case{2, 2720}, Case{3, 143.75}}) {
     SCOPED_TRACE("page " + std::to_string(c.page));
     s.showPage(c.page, true);
     EXPECT_DOUBLE_EQ(s.scrollLimit(), c.limit);
@@ -48,12 +50,15 @@ TEST_F(SelectRules, TheListStaysBetweenItsTopAndEachPagesLimit) {
 
 // Scrolled to its limit, the end of each page shows below the band (y 211) and above the
 // bottom edge, on a small, a common and a tall phone: page 1's RANDOM and the mystery button
-// with its counter, page 2's dials with every dot, page 3's last row. The limit once let
-// page 1 and 2 run 2868.5 up, which put RANDOM and four of each dial's six dots under the band.
+// with its counter, page 2's dials with every dot, page 3's last row; and no row stands across
+// the band's edge. The limit once let page 1 and 2 run 2868.5 up, which put RANDOM and four of
+// each dial's six dots under the band; at 569 units tall a limit of 2673 (page 1) or 2631
+// (page 2) left the last row's characters under the band and their names below it, so those
+// pages go on to 2733.75, where the last row's rule (2944.75) meets the edge.
 TEST_F(SelectRules, ScrolledToTheLimitTheEndOfEveryPageShowsBelowTheBand) {
   struct Size { int w, h; double bottom; double limits[3]; };
-  for (const Size& size : {Size{320, 480, 480, {2762, 2720, 75.75}}, Size{640, 960, 480, {2762, 2720, 75.75}},
-                           Size{640, 1138, 569, {2673, 2631, -13.25}}}) {
+  for (const Size& size : {Size{320, 480, 480, {2762, 2720, 143.75}}, Size{640, 960, 480, {2762, 2720, 143.75}},
+                           Size{640, 1138, 569, {2733.75, 2733.75, 143.75}}}) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
     qv::test::HarnessOptions o;
     o.pixelWidth = size.w;
@@ -97,6 +102,22 @@ TEST_F(SelectRules, ScrolledToTheLimitTheEndOfEveryPageShowsBelowTheBand) {
         const qv::Rect b = ends[i]->contentBounds();
         EXPECT_TRUE(shows(ends[i])) << ends[i]->name << " #" << i << " at y " << b.y << ".." << b.y + b.h;
       }
+      // Each character of the page, and each row's words, wholly below the band or wholly behind it.
+      auto across = [](const qv::Rect& b) { return b.y < 211 - 0.5 && b.y + b.h > 211 + 0.5; };
+      for (const SelectIcon& i : s.icons()) {
+        if (i.page != page) continue;
+        EXPECT_FALSE(across(i.icon->contentBounds())) << "icon " << i.num;
+      }
+      for (const SelectRow& r : s.rows()) {
+        if (r.page != page) continue;
+        for (const auto& c : r.group->children()) {
+          if (!dynamic_cast<const qv::Text*>(c.get())) continue;
+          EXPECT_FALSE(across(c->contentBounds())) << "row " << r.number;
+        }
+      }
+      // One unit short of the limit is still a resting place the list can take.
+      s.setScrollTarget(-limit + 1);
+      EXPECT_DOUBLE_EQ(s.scrollTarget(), -limit + 1);
     }
     // Where the old limit let page 1 run, RANDOM is under the band.
     s.showPage(1, true);
@@ -252,6 +273,90 @@ TEST_F(SelectRules, TheFourthOfARowStartsItsCelebrationAndTheJingleRunsToItsEnd)
   h().advance(200);
   EXPECT_FALSE(s.reveal().celebrating());
   EXPECT_EQ(s.reveal().jingleChannel(), 0);
+}
+
+// The icon's unlock animation on its timetable, each step at its millisecond and not the one
+// before: the wobbles at 0 and 1000, the creak's grow and lean at 1500, the long wobble at
+// 2000, the face and discs A and B at 2500, disc C's pulse at 2625, the large name at 3250
+// and the finishing step at 5000.
+TEST_F(SelectRules, TheUnlockAnimationKeepsItsTimetable) {
+  launchReturning(1, 4);
+  CharacterSelect& s = openSelect();
+  settle();
+  const int num = 6;  // locked, row 2, column 2: the list does not move aside for it
+  SelectIcon* icon = s.icon(num);
+  ASSERT_TRUE(icon && !icon->unlocked);
+  auto body = icon->icon->character();
+  ASSERT_TRUE(body);
+  // Discs A, B and C (0, 1, 2): each goes in behind the one before, so C is drawn first.
+  auto disc = [&](std::size_t k) -> std::shared_ptr<qv::DisplayObject> {
+    std::size_t seen = 0;
+    for (const auto& c : icon->icon->children())
+      if (c->name == "revealDisc" && seen++ == 2 - k) return c;
+    return nullptr;
+  };
+  auto bigName = [&] {
+    for (const auto& c : icon->icon->children())
+      if (c->name == "revealName") return true;
+    return false;
+  };
+  const double start = h().now();
+  // Whole frames up to the last one, which lands on the millisecond.
+  auto to = [&](double ms) {
+    while (start + ms - h().now() > 17) h().frames(1);
+    if (start + ms > h().now()) h().step(start + ms - h().now());
+  };
+  s.reveal().unlock(num);
+  // 0 ms: three hidden discs behind the character, the first wobble leg under way.
+  ASSERT_TRUE(disc(0) && disc(1) && disc(2));
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_FALSE(disc(k)->isVisible()) << k;
+  EXPECT_DOUBLE_EQ(disc(0)->xScale(), 0.75);
+  EXPECT_DOUBLE_EQ(disc(1)->xScale(), 1);
+  EXPECT_DOUBLE_EQ(disc(2)->xScale(), 3.15);
+  EXPECT_DOUBLE_EQ(disc(2)->alpha(), 0.5);
+  to(125);
+  EXPECT_NEAR(body->rotation(), 15, 1e-6) << "the first leg ends at 15 degrees after 125 ms";
+  // 1000: the second wobble. The first ended at 0 after five legs (625 ms).
+  to(999);
+  EXPECT_NEAR(body->rotation(), 0, 1e-6);
+  to(1001);
+  EXPECT_GT(body->rotation(), 0) << "the second wobble starts at 1000 ms";
+  // 1500: the character grows to scale 1 and leans to 20 degrees over 1000 ms.
+  to(1499);
+  EXPECT_NEAR(body->xScale(), 0.85, 1e-6);
+  to(1501);
+  EXPECT_GT(body->xScale(), 0.85);
+  // 2000: the long wobble takes over from the lean, its first leg of 375 ms to 15 degrees.
+  // (Had the lean gone on, it would stand near 19 degrees at 2375.)
+  to(2000);
+  to(2375);
+  EXPECT_NEAR(body->rotation(), 15, 0.05) << "the long wobble's first leg started at 2000 ms";
+  // 2500: the face shows and discs A and B come.
+  to(2499);
+  EXPECT_FALSE(icon->unlocked);
+  EXPECT_FALSE(disc(0)->isVisible());
+  EXPECT_FALSE(disc(1)->isVisible());
+  to(2500);
+  EXPECT_TRUE(icon->unlocked);
+  EXPECT_TRUE(disc(0)->isVisible());
+  EXPECT_TRUE(disc(1)->isVisible());
+  EXPECT_TRUE(unlocked(name(num))) << "stored at once";
+  // 2625: disc C pulses from scale 3.
+  to(2624);
+  EXPECT_FALSE(disc(2)->isVisible());
+  to(2625);
+  EXPECT_TRUE(disc(2)->isVisible());
+  EXPECT_NEAR(disc(2)->xScale(), 3, 0.01);
+  // 3250: the large name fades in.
+  to(3249);
+  EXPECT_FALSE(bigName());
+  to(3250);
+  EXPECT_TRUE(bigName());
+  // 5000: the finishing step.
+  to(4999);
+  EXPECT_EQ(s.reveal().phase(), UnlockReveal::Phase::Unlocking);
+  to(5000);
+  EXPECT_EQ(s.reveal().phase(), UnlockReveal::Phase::Finishing);
 }
 
 TEST_F(SelectRules, TheSecretSplashHandsOverAtThreeSecondsAndFadesAfter) {
