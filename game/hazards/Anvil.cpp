@@ -3,7 +3,10 @@
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
 #include "game/gameplay/Gameplay.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/presentation/TransitionTimer.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

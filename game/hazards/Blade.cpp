@@ -10,7 +10,12 @@
 #include "game/gameplay/Gameplay.h"
 #include "game/hazards/BladePool.h"
 #include "game/hazards/Rocket.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

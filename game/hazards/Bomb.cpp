@@ -6,6 +6,9 @@
 #include "game/gameplay/Gameplay.h"
 #include "game/hazards/Debris.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

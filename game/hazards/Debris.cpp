@@ -6,6 +6,7 @@
 #include "game/gameplay/Gameplay.h"
 #include "game/gameplay/HitEffects.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel::debris {
 

@@ -6,6 +6,7 @@
 #include "game/hazards/Blade.h"
 #include "game/hazards/Debris.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
 
 namespace quorvel {
 

@@ -4,6 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "game/app/App.h"
+#include "game/presentation/PositionalAudio.h"
 #include "game/presentation/Sounds.h"
 
 namespace quorvel {

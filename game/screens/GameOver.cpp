@@ -18,12 +18,21 @@
 #include "game/gameplay/Death.h"
 #include "game/gameplay/Gameplay.h"
 #include "game/gameplay/HitEffects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Button.h"
 #include "game/screens/HighScoreScale.h"
 #include "game/screens/LetteredArt.h"
 #include "game/screens/Medals.h"
 #include "game/screens/ScoreBoard.h"
 #include "game/screens/Tips.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/ShareGroup.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

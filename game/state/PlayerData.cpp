@@ -1,6 +1,8 @@
 #include "game/state/PlayerData.h"
 
 #include "game/app/App.h"
+#include "game/presentation/Notice.h"
+#include "game/state/ICloud.h"
 
 namespace quorvel {
 

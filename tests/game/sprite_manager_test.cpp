@@ -14,6 +14,9 @@
 #include "engine/display/ImageSheet.h"
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/PlayerData.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {

@@ -8,6 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/JsonReader.h"
+#include "game/state/GameSettings.h"
+#include "game/state/PlayerData.h"
 #include "game/state/SettingsCipher.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/LoopbackHttpServer.h"

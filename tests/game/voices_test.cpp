@@ -11,6 +11,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "game/app/App.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/Voices.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {

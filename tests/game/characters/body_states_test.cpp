@@ -6,8 +6,11 @@
 
 #include "engine/display/Sprite.h"
 #include "engine/physics/Body.h"
+#include "game/characters/Objects.h"
 #include "game/presentation/Helpers.h"
 #include "game/presentation/Sounds.h"
+#include "game/presentation/Voices.h"
+#include "game/state/GameVars.h"
 #include "tests/game/characters/CharacterFixture.h"
 
 namespace quorvel::test {

@@ -11,6 +11,8 @@
 #include "game/screens/LetteredArt.h"
 #include "game/screens/Medals.h"
 #include "game/screens/Tips.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/gameover/PanelFixture.h"
 
 namespace quorvel::test {

@@ -2,6 +2,8 @@
 // their flags. The character is held still in the air, and the hazards are brought to it.
 #include "game/characters/CharacterBody.h"
 #include "game/hazards/Rocket.h"
+#include "game/presentation/Sounds.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/hazards/HazardFixture.h"
 
 namespace quorvel::test {

@@ -25,6 +25,7 @@
 #include "game/screens/CharacterSelect.h"
 #include "game/screens/UnlockReveal.h"
 #include "game/screens/GameOver.h"
+#include "game/state/GameVars.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {

@@ -10,6 +10,7 @@
 #include "engine/display/Text.h"
 #include "game/screens/Celebrations.h"
 #include "game/screens/SecretSplash.h"
+#include "game/state/GameVars.h"
 #include "tests/game/select/SelectFixture.h"
 
 namespace quorvel::test {

@@ -9,6 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/services/AppEvents.h"
 #include "game/app/Startup.h"
+#include "game/screens/ScoreBoard.h"
+#include "game/services/Gc.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/services/ServicesFixture.h"
 
 namespace quorvel::test {
