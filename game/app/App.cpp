@@ -74,6 +74,10 @@ App::App(qv::Engine& e, AppConfig c)
       ownOptions_(std::make_unique<Options>(*this)),
       options(*ownOptions_) {
   gameSettings.setConfig(config.settings);
+  playerData.onSave([this](bool saved, const std::string& store, const std::string& why) {
+    if (saved) notice.saveSucceeded();
+    else notice.saveFailed(store, why);
+  });
   if (config.makeServices)
     ownServices_ = std::make_unique<qv::PlatformServices>(config.makeServices(documents, engine.log()));
   if (config.shareDir.empty()) config.shareDir = engine.options().assetRoot;
