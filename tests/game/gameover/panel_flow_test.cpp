@@ -169,7 +169,8 @@ TEST_F(PanelFixture, TheTipHoldsTheBuildFor1500MsAndNoTipFor10) {
     long score;
     double totalPlays;
     double buildMs;
-  } cases[] = {{0, 1, GameOver::kBuildAfterTipMs}, {19, 50, GameOver::kBuildAfterTipMs}, {20, 10, GameOver::kBuildMs}};
+    bool tip;
+  } cases[] = {{0, 1, 1500, true}, {19, 50, 1500, true}, {20, 10, 10, false}};
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(toHover());
     settings().set("totalPlays", c.totalPlays);
@@ -179,7 +180,7 @@ TEST_F(PanelFixture, TheTipHoldsTheBuildFor1500MsAndNoTipFor10) {
     EXPECT_EQ(panel()->row(0), nullptr) << c.score << ": not built yet";
     h().step(1);
     ASSERT_NE(panel()->row(0), nullptr) << c.score << ": built on its millisecond";
-    EXPECT_EQ(panel()->tipShown(), c.buildMs == GameOver::kBuildAfterTipMs);
+    EXPECT_EQ(panel()->tipShown(), c.tip);
   }
 }
 
