@@ -220,7 +220,7 @@ TEST_F(PanelFixture, OneTickCanCompleteSeveralMedals) {
     EXPECT_EQ(doneCalls, 1) << c.type << ": done at once, while the medal shows";
     EXPECT_EQ(row->valueText(), c.valueDuring) << c.type;
     EXPECT_EQ(row->goalText(), c.goalDuring) << c.type;
-    h().step(MedalRow::kMedalPauseMs - 1);
+    h().step(999);  // the goal just reached stays up 1000 ms
     EXPECT_EQ(row->goalText(), c.goalDuring) << c.type;
     h().step(1);
     EXPECT_EQ(row->goalText(), c.goalAfter) << c.type;
