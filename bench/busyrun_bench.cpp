@@ -41,6 +41,7 @@
 #include "game/gameplay/Score.h"
 #include "game/hazards/Pickups.h"
 #include "game/hazards/Sequences.h"
+#include "game/state/GameVars.h"
 
 namespace {
 

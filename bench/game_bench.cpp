@@ -32,6 +32,7 @@
 #include "game/gameplay/Score.h"
 #include "game/hazards/Flies.h"
 #include "game/hazards/Pickups.h"
+#include "game/hazards/Sequences.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "game/gameplay/Gameplay.h"
 #include "game/hazards/Sequences.h"
 #include "game/screens/GameOver.h"
+#include "game/state/GameVars.h"
 #include "tests/support/Harness.h"
 
 namespace {

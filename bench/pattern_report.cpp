@@ -33,6 +33,7 @@
 #include "bench/GameSession.h"
 #include "engine/display/Display.h"
 #include "game/app/Autoplay.h"
+#include "game/hazards/Sequences.h"
 
 namespace {
 

@@ -15,8 +15,10 @@
 
 #include "engine/scene/SceneManager.h"
 #include "game/app/QuorvelGame.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/Gameplay.h"
 #include "game/screens/CharacterSelect.h"
+#include "game/state/PlayerData.h"
 #include "tests/support/Harness.h"
 
 namespace {

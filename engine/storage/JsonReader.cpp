@@ -33,10 +33,17 @@ bool overflows(std::string_view token) {
   return std::isinf(v);
 }
 
-}  // namespace
+// One walk over the text, skipping its strings: how deeply the containers nest (it stops as
+// soon as that passes stopAbove, the text being refused then) and, when asked, where the
+// number tokens are that overflow a double (start, length).
+struct Scan {
+  int deepest = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> overflowing;
+};
 
-int JsonReader::nestingDepth(std::string_view text, int stopAbove) {
-  int depth = 0, deepest = 0;
+Scan scan(std::string_view text, int stopAbove, bool findOverflows) {
+  Scan result;
+  int depth = 0;
   bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -48,13 +55,24 @@ int JsonReader::nestingDepth(std::string_view text, int stopAbove) {
     if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > deepest) deepest = depth;
-      if (deepest > stopAbove) return deepest;
+      if (++depth > result.deepest) result.deepest = depth;
+      if (result.deepest > stopAbove) return result;
     } else if (c == ']' || c == '}') {
       --depth;
+    } else if (findOverflows && (c == '-' || (c >= '0' && c <= '9'))) {
+      std::size_t end = i;
+      while (end < text.size() && isNumberChar(text[end])) ++end;
+      if (overflows(text.substr(i, end - i))) result.overflowing.emplace_back(i, end - i);
+      i = end - 1;
     }
   }
-  return deepest;
+  return result;
+}
+
+}  // namespace
+
+int JsonReader::nestingDepth(std::string_view text, int stopAbove) {
+  return scan(text, stopAbove, false).deepest;
 }
 
 std::optional<nlohmann::json> JsonReader::parse(std::string_view text, std::string& error,
@@ -63,29 +81,13 @@ std::optional<nlohmann::json> JsonReader::parse(std::string_view text, std::stri
     error = "larger than " + std::to_string(limits.maxBytes) + " bytes";
     return std::nullopt;
   }
-  if (nestingDepth(text, limits.maxDepth) > limits.maxDepth) {
+  // Number tokens outside strings that overflow a double become null.
+  const Scan found = scan(text, limits.maxDepth, true);
+  if (found.deepest > limits.maxDepth) {
     error = "nested deeper than " + std::to_string(limits.maxDepth) + " levels";
     return std::nullopt;
   }
-  // Number tokens outside strings that overflow a double become null.
-  std::vector<std::pair<std::size_t, std::size_t>> overflowing;  // start, length
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
-      std::size_t end = i;
-      while (end < text.size() && isNumberChar(text[end])) ++end;
-      if (overflows(text.substr(i, end - i))) overflowing.emplace_back(i, end - i);
-      i = end - 1;
-    }
-  }
+  const auto& overflowing = found.overflowing;
   std::string patched;
   if (!overflowing.empty()) {
     std::size_t from = 0;

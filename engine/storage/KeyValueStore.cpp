@@ -241,6 +241,18 @@ void KeyValueStore::updateCheck(const std::string& key) {
     contents_.checks.insert_or_assign(key, integrity_->checkValue(name_, key, it->second));
 }
 
+bool KeyValueStore::backupIsGoodSave() const {
+  std::error_code ec;
+  if (!std::filesystem::exists(backupPath(), ec)) return false;
+  std::string error;
+  auto contents = readFile(backupPath(), error);
+  if (!contents || !contents->rejectedKeys.empty()) return false;
+  if (integrity_)
+    for (const auto& entry : contents->values)
+      if (!checkMatches(*contents, entry.first)) return false;
+  return true;
+}
+
 bool KeyValueStore::checkMatches(const StoreContents& contents, const std::string& key) const {
   auto value = contents.values.find(key);
   auto check = contents.checks.find(key);
@@ -323,8 +335,9 @@ bool KeyValueStore::write() {
   fileTrusted_ = true;
   unsaved_ = false;
   lastError_.clear();
-  if (!hadGoodFile && !std::filesystem::exists(backupPath(), ec)) {
-    // The very first save is also the first good backup.
+  if (!hadGoodFile && !backupIsGoodSave()) {
+    // The very first save is also the first good backup, and so is the first save after a
+    // recovery that found the backup damaged or tampered with (a copy of it is kept aside).
     if (!AtomicFile::write(backupPath(), text, error))
       folder_.log().write("Store " + name_ + ": cannot write the backup: " + error);
   }

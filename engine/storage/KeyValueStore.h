@@ -119,6 +119,8 @@ class KeyValueStore {
   std::optional<StoreContents> readFile(const std::filesystem::path& path, std::string& error) const;
   void updateCheck(const std::string& key);
   bool checkMatches(const StoreContents& contents, const std::string& key) const;
+  // Whether the backup reads whole and every value in it matches its check.
+  bool backupIsGoodSave() const;
 
   const DocumentsFolder& folder_;
   std::string name_;

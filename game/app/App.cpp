@@ -4,6 +4,26 @@
 
 #include "engine/services/AppEvents.h"
 #include "engine/storage/JsonReader.h"
+#include "game/characters/Objects.h"
+#include "game/hazards/Sequences.h"
+#include "game/presentation/Bzzt.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Notice.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/presentation/Voices.h"
+#include "game/screens/ScoreBoard.h"
+#include "game/screens/Tips.h"
+#include "game/services/Gc.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/Options.h"
+#include "game/services/ShareGroup.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/ICloud.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 
@@ -14,18 +34,50 @@ App::App(qv::Engine& e, AppConfig c)
                        ? nullptr
                        : std::make_unique<qv::DocumentsFolder>(config.documentsDir, engine.log())),
       documents(ownDocuments ? *ownDocuments : engine.documents()),
-      playerData(*this),
-      spriteManager(*this),
-      gameSettings(*this),
-      colorSchemes(*this),
-      languages(*this),
-      iCloud(*this),
-      objects(*this),
-      positionalAudio(engine.audio()),
-      sounds(*this),
-      voices(*this),
-      bzzt(*this) {
+      ownNotice_(std::make_unique<Notice>(*this)),
+      notice(*ownNotice_),
+      ownPlayerData_(std::make_unique<PlayerData>(*this)),
+      playerData(*ownPlayerData_),
+      ownSpriteManager_(std::make_unique<SpriteManager>(*this)),
+      spriteManager(*ownSpriteManager_),
+      ownGameVars_(std::make_unique<GameVars>()),
+      gameVars(*ownGameVars_),
+      ownGameSettings_(std::make_unique<GameSettings>(*this)),
+      gameSettings(*ownGameSettings_),
+      ownColorSchemes_(std::make_unique<ColorSchemes>(*this)),
+      colorSchemes(*ownColorSchemes_),
+      ownLanguages_(std::make_unique<Languages>(*this)),
+      languages(*ownLanguages_),
+      ownICloud_(std::make_unique<ICloud>(*this)),
+      iCloud(*ownICloud_),
+      ownObjects_(std::make_unique<Objects>(*this)),
+      objects(*ownObjects_),
+      ownPositionalAudio_(std::make_unique<PositionalAudio>(engine.audio())),
+      positionalAudio(*ownPositionalAudio_),
+      ownSounds_(std::make_unique<Sounds>(*this)),
+      sounds(*ownSounds_),
+      ownVoices_(std::make_unique<Voices>(*this)),
+      voices(*ownVoices_),
+      ownBzzt_(std::make_unique<Bzzt>(*this)),
+      bzzt(*ownBzzt_),
+      ownSequences_(std::make_unique<Sequences>(*this)),
+      sequences(*ownSequences_),
+      ownRules_(std::make_unique<Rules>(*this)),
+      rules(*ownRules_),
+      scoreBoard(ScoreBoard::platform(*this)),
+      ownGc_(std::make_unique<Gc>(*this)),
+      gc(*ownGc_),
+      ownKestrowanalytics_(std::make_unique<KestrowAnalytics>(*this, config.endpoints.analyticsId)),
+      kestrowanalytics(*ownKestrowanalytics_),
+      ownShareGroup_(std::make_unique<ShareGroup>(*this)),
+      shareGroup(*ownShareGroup_),
+      ownOptions_(std::make_unique<Options>(*this)),
+      options(*ownOptions_) {
   gameSettings.setConfig(config.settings);
+  playerData.onSave([this](bool saved, const std::string& store, const std::string& why) {
+    if (saved) notice.saveSucceeded();
+    else notice.saveFailed(store, why);
+  });
   if (config.makeServices)
     ownServices_ = std::make_unique<qv::PlatformServices>(config.makeServices(documents, engine.log()));
   if (config.shareDir.empty()) config.shareDir = engine.options().assetRoot;

@@ -19,34 +19,38 @@
 #include "engine/services/PlatformServices.h"
 #include "engine/storage/DocumentsFolder.h"
 #include "game/app/Env.h"
-#include "game/characters/Objects.h"
-#include "game/hazards/Sequences.h"
-#include "game/presentation/ColorSchemes.h"
-#include "game/presentation/Languages.h"
-#include "game/presentation/Notice.h"
-#include "game/presentation/Bzzt.h"
-#include "game/presentation/PositionalAudio.h"
-#include "game/presentation/Sounds.h"
-#include "game/presentation/SpriteManager.h"
-#include "game/presentation/Voices.h"
-#include "game/screens/ScoreBoard.h"
-#include "game/screens/Tips.h"
 #include "game/services/Endpoints.h"
-#include "game/services/Gc.h"
-#include "game/services/KestrowAnalytics.h"
-#include "game/services/Options.h"
-#include "game/services/ShareGroup.h"
-#include "game/state/GameSettings.h"
-#include "game/state/GameVars.h"
-#include "game/state/ICloud.h"
-#include "game/state/PlayerData.h"
+#include "game/state/GameSettingsConfig.h"
 
 namespace quorvel {
+
+// The long-lived modules: declared here, defined in their own headers. A file includes the
+// header of each module it uses.
+class Notice;
+class PlayerData;
+class SpriteManager;
+struct GameVars;
+class GameSettings;
+class ColorSchemes;
+class Languages;
+class ICloud;
+class Objects;
+class PositionalAudio;
+class Sounds;
+class Voices;
+class Bzzt;
+class Sequences;
+class Rules;
+class ScoreBoard;
+class Gc;
+class KestrowAnalytics;
+class ShareGroup;
+class Options;
 
 struct AppConfig {
   std::string shareDir;      // generated assets (sprites/, sounds/, data/, fonts/); "" for the engine's
   std::string documentsDir;  // a documents folder of the App's own; "" for the engine's
-  GameSettings::Config settings{QV_SETTINGS_KEY, QV_SETTINGS_URL, QV_LIVE_BUILD != 0};
+  GameSettingsConfig settings{QV_SETTINGS_KEY, QV_SETTINGS_URL, QV_LIVE_BUILD != 0};
   std::string storeSalt = QV_STORE_SALT;
   // Tests hand in fakes; empty means the engine's platform services.
   std::function<qv::PlatformServices(const qv::DocumentsFolder&, qv::Log&)> makeServices;
@@ -80,37 +84,59 @@ struct App {
   qv::Http& http() { return engine.http(); }
   qv::PlatformServices& services() { return ownServices_ ? *ownServices_ : engine.services(); }
   Env env;
-  // The message over every scene (a save that failed, a pack refused). Declared before the
-  // stores so that it outlives every save they make.
-  Notice notice{*this};
-  PlayerData playerData;
-  SpriteManager spriteManager;
-  GameVars gameVars;
-  GameSettings gameSettings;
-  ColorSchemes colorSchemes;
-  Languages languages;
-  ICloud iCloud;
-  Objects objects;
+  // The long-lived modules, in start-up order. Each is owned by the pointer and reached
+  // through the reference beside it, bound in App.cpp as the module is made; this header only
+  // declares them, so a module's header is compiled only where that module is used.
+  // The message over every scene (a save that failed, a pack refused). Made before the stores
+  // so that it outlives every save they make.
+  std::unique_ptr<Notice> ownNotice_;
+  Notice& notice;
+  std::unique_ptr<PlayerData> ownPlayerData_;
+  PlayerData& playerData;
+  std::unique_ptr<SpriteManager> ownSpriteManager_;
+  SpriteManager& spriteManager;
+  std::unique_ptr<GameVars> ownGameVars_;
+  GameVars& gameVars;
+  std::unique_ptr<GameSettings> ownGameSettings_;
+  GameSettings& gameSettings;
+  std::unique_ptr<ColorSchemes> ownColorSchemes_;
+  ColorSchemes& colorSchemes;
+  std::unique_ptr<Languages> ownLanguages_;
+  Languages& languages;
+  std::unique_ptr<ICloud> ownICloud_;
+  ICloud& iCloud;
+  std::unique_ptr<Objects> ownObjects_;
+  Objects& objects;
   // Pan, pitch and the distance parameters over the engine audio; installed at start-up.
-  PositionalAudio positionalAudio;
-  Sounds sounds;
-  Voices voices;
-  Bzzt bzzt;
+  std::unique_ptr<PositionalAudio> ownPositionalAudio_;
+  PositionalAudio& positionalAudio;
+  std::unique_ptr<Sounds> ownSounds_;
+  Sounds& sounds;
+  std::unique_ptr<Voices> ownVoices_;
+  Voices& voices;
+  std::unique_ptr<Bzzt> ownBzzt_;
+  Bzzt& bzzt;
   // The sequence scheduler: its buckets and run position survive scene reloads.
-  Sequences sequences{*this};
+  std::unique_ptr<Sequences> ownSequences_;
+  Sequences& sequences;
   // The tips overlay: its place in the tip list lasts as long as the app.
-  Rules rules{*this};
+  std::unique_ptr<Rules> ownRules_;
+  Rules& rules;
   // What the screens ask of the leaderboard service (achievements, scores, friends' scores);
   // tests put a fake here.
-  std::unique_ptr<ScoreBoard> scoreBoard = ScoreBoard::platform(*this);
+  std::unique_ptr<ScoreBoard> scoreBoard;
   // The leaderboard and achievement service: sign-in, reports, ranks, friends' scores.
-  Gc gc{*this};
+  std::unique_ptr<Gc> ownGc_;
+  Gc& gc;
   // Gameplay events for the makers (nothing waits for them).
-  KestrowAnalytics kestrowanalytics{*this, config.endpoints.analyticsId};
+  std::unique_ptr<KestrowAnalytics> ownKestrowanalytics_;
+  KestrowAnalytics& kestrowanalytics;
   // Pictures of a screen handed to the share sheet.
-  ShareGroup shareGroup{*this};
+  std::unique_ptr<ShareGroup> ownShareGroup_;
+  ShareGroup& shareGroup;
   // The settings overlay and the runtime switches it recomputes.
-  Options options{*this};
+  std::unique_ptr<Options> ownOptions_;
+  Options& options;
 
   // The character in play: null before the first placement and after teardown; dead from its
   // death until the next placement.

@@ -18,7 +18,10 @@
 #include "game/hazards/Laser.h"
 #include "game/hazards/Pickups.h"
 #include "game/hazards/PowerUps.h"
+#include "game/hazards/Sequences.h"
 #include "game/presentation/Helpers.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Group.h"
 #include "engine/runner/ScriptRunner.h"
 #include "game/app/App.h"
 

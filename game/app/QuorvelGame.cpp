@@ -14,7 +14,18 @@
 #include "game/app/ReloadScene.h"
 #include "game/app/SplashScene.h"
 #include "game/app/Startup.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/Gameplay.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Notice.h"
+#include "game/presentation/Sounds.h"
+#include "game/services/Gc.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/Options.h"
+#include "game/services/ShareGroup.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

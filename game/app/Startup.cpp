@@ -7,6 +7,20 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/AppEvents.h"
 #include "game/app/App.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/Bzzt.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/services/Gc.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/Options.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/ICloud.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

@@ -9,13 +9,17 @@
 #include "game/app/App.h"
 #include "game/characters/CharacterEye.h"
 #include "game/characters/FaceLayout.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/ContactFlags.h"
 #include "game/gameplay/Layers.h"
 #include "game/hazards/Debris.h"
 #include "game/hazards/Hazard.h"
 #include "game/presentation/Helpers.h"
 #include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/presentation/Voices.h"
 #include "game/screens/Celebrations.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

@@ -3,6 +3,7 @@
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel {
 

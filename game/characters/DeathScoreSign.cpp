@@ -3,6 +3,8 @@
 #include "engine/display/Display.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

@@ -7,6 +7,10 @@
 #include "engine/storage/JsonReader.h"
 #include "game/app/App.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Notice.h"
+#include "game/state/GameVars.h"
+#include "game/state/ICloud.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

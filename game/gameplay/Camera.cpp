@@ -5,6 +5,7 @@
 #include "game/app/App.h"
 #include "game/gameplay/Layers.h"
 #include "game/presentation/Helpers.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

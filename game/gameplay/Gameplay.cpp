@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
+#include "game/characters/Objects.h"
 #include "game/hazards/BladePool.h"
 #include "game/hazards/Blades.h"
 #include "game/hazards/Flies.h"
@@ -17,12 +18,21 @@
 #include "game/gameplay/HitEffects.h"
 #include "game/gameplay/LaunchControl.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/presentation/Voices.h"
 #include "game/screens/Button.h"
 #include "game/screens/GameOver.h"
 #include "game/screens/HomeMenu.h"
 #include "game/screens/AdMulpable.h"
 #include "game/screens/CharacterSelect.h"
 #include "game/screens/Tips.h"
+#include "game/services/Gc.h"
+#include "game/services/Options.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/ICloud.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 
@@ -164,13 +174,15 @@ void Gameplay::create(qv::Group& view) {
   chooseScheme();
 
   // 20-21. Blades, lasers, flies and the game-over colours join here.
-  blade_ = std::make_unique<BladePool>(app_, *this);
+  blade_ = std::make_unique<BladePool>(app_, layers_);
   blade_->init();
-  laser_ = std::make_unique<Lasers>(app_, *this);
+  laser_ = std::make_unique<Lasers>(app_, layers_);
   laser_->init();
   flies_ = std::make_unique<FlyModule>(app_, layers_);
   flies_->create();
-  gameOver_ = std::make_unique<GameOver>(app_, *this);
+  gameOver_ = std::make_unique<GameOver>(app_, layers_, [this]() -> std::shared_ptr<qv::Group> {
+    return death_ ? death_->captureGroup() : nullptr;
+  });
   if (!noStarter_) giveGameOverColors();
   // 22. The skill estimate (installs updatePlayerSkill).
   score_ = std::make_unique<Score>(app_, layers_);
@@ -179,7 +191,7 @@ void Gameplay::create(qv::Group& view) {
   createSpotlight();
   backgroundScene_ = std::make_unique<BackgroundScene>(app_);
   layers_.background->insert(backgroundScene_->create(*layers_.backgroundColor, *layers_.background));
-  blades_ = std::make_unique<Blades>(app_, *this, *blade_);
+  blades_ = std::make_unique<Blades>(app_, layers_, *blade_);
   blades_->create();
   createWalls();
 
@@ -187,7 +199,8 @@ void Gameplay::create(qv::Group& view) {
   score_->create();
   pickups_ = std::make_unique<Pickups>(app_, layers_, [this] { return score_ ? score_->multiplierStep() : 1; });
   // The scheduler makes its hazards and stars with this creation's pools.
-  app_.sequences.attach(*this);
+  app_.sequences.attach({layers_, [this] { return bladePool(); }, [this] { return laserPool(); },
+                         [this] { return pickups(); }});
 
   // 27. What this creation shows.
   chooseRunStart();

@@ -6,12 +6,14 @@
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
 #include "game/gameplay/Death.h"
+#include "game/hazards/Sequences.h"
 #include "game/screens/CharacterSelect.h"
 #include "game/gameplay/LaunchControl.h"
 #include "game/hazards/Flies.h"
 #include "game/hazards/HazardState.h"
 #include "game/screens/GameOver.h"
 #include "game/screens/Tips.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

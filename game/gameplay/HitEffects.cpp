@@ -4,7 +4,9 @@
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
 #include "game/gameplay/Layers.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel {
 

@@ -16,7 +16,10 @@
 #include "game/gameplay/HitEffects.h"
 #include "game/hazards/Blade.h"
 #include "game/hazards/Hazard.h"
+#include "game/presentation/Bzzt.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

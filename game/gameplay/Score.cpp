@@ -10,7 +10,12 @@
 #include "engine/display/Text.h"
 #include "game/app/App.h"
 #include "game/gameplay/Layers.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

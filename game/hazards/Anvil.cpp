@@ -2,17 +2,20 @@
 
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/presentation/TransitionTimer.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 
-Anvil::Anvil(App& app, Gameplay& scene) : app_(app), scene_(scene) { name = "anvil"; }
+Anvil::Anvil(App& app, Layers& layers) : app_(app), layers_(layers) { name = "anvil"; }
 
-std::shared_ptr<Anvil> Anvil::create(App& app, Gameplay& scene, double x) {
-  auto foreground = scene.layers().foreground;
+std::shared_ptr<Anvil> Anvil::create(App& app, Layers& layers, double x) {
+  auto foreground = layers.foreground;
   if (!foreground) return nullptr;
-  auto anvil = std::make_shared<Anvil>(app, scene);
+  auto anvil = std::make_shared<Anvil>(app, layers);
   anvil->insert(app.spriteManager.getSprite("anvil"));
   anvil->setPosition(x, kStartY);
   foreground->insert(anvil);

@@ -12,7 +12,7 @@
 namespace quorvel {
 
 struct App;
-class Gameplay;
+struct Layers;
 
 class Anvil : public qv::Group, public ContactFlags, public Hazard {
  public:
@@ -27,9 +27,9 @@ class Anvil : public qv::Group, public ContactFlags, public Hazard {
 
   // The factory of a record entry: at (x of `start`, -200) in the foreground layer, hanging
   // (gravity scale 0). Adds 1 to the run's dodgeAnvils. Null when the scene has no layers.
-  static std::shared_ptr<Anvil> create(App& app, Gameplay& scene, double x);
+  static std::shared_ptr<Anvil> create(App& app, Layers& layers, double x);
 
-  Anvil(App& app, Gameplay& scene);
+  Anvil(App& app, Layers& layers);
 
   // Edges into view over 1500 ms, then hops and falls; removed 3000 ms after the drop.
   void turnOn() override;
@@ -46,7 +46,7 @@ class Anvil : public qv::Group, public ContactFlags, public Hazard {
   void drop();
 
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   bool turnedOn_ = false;
   bool dropped_ = false;
 };

@@ -7,10 +7,15 @@
 #include "engine/display/Sprite.h"
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
 #include "game/hazards/BladePool.h"
 #include "game/hazards/Rocket.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 
@@ -50,7 +55,7 @@ BladeOptions BladeOptions::fromStart(const nlohmann::json& start) {
   return o;
 }
 
-Blade::Blade(App& app, Gameplay& scene, BladePool& pool) : app_(app), scene_(scene), pool_(pool) {
+Blade::Blade(App& app, Layers& layers, BladePool& pool) : app_(app), layers_(layers), pool_(pool) {
   name = "blade";
   buildArt();
   setVisible(false);
@@ -276,7 +281,7 @@ void Blade::fire(double angleDegrees) {
   bladeBody_->setVisible(false);
 
   // 3. The ammo: a blade from the pool with this one's options and no arm.
-  auto background = scene_.layers().background;
+  auto background = layers_.background;
   if (!background) return;
   std::shared_ptr<Blade> ammo = pool_.getBlade();
   if (!ammo) return;  // the pool is full: the shot is lost
@@ -311,7 +316,7 @@ void Blade::fire(double angleDegrees) {
   app_.sounds.play("rocket0" + std::to_string(app_.engine.random().between(1, 3)));
 
   // 5-7. Smoke, flame and flight.
-  ammo->rocket_ = std::make_unique<Rocket>(app_, scene_, *ammo);
+  ammo->rocket_ = std::make_unique<Rocket>(app_, layers_, *ammo);
   ammo->rocket_->launch(angleDegrees, bladeBody_->xScale());
 }
 

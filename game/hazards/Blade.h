@@ -31,7 +31,7 @@ namespace quorvel {
 
 struct App;
 class BladePool;
-class Gameplay;
+struct Layers;
 class Rocket;
 
 // What `init` takes: a sequence record's `start` entry for a sequence blade, fixed values for
@@ -68,7 +68,7 @@ class Blade : public qv::Group, public ContactFlags, public Hazard {
   static constexpr double kSoundFadeMs = 500;
 
   // Made by the pool; does not take ownership of either.
-  Blade(App& app, Gameplay& scene, BladePool& pool);
+  Blade(App& app, Layers& layers, BladePool& pool);
   ~Blade() override;
 
   // Readies the blade for play: flags, art, body, arm and saw sound. Starts the per-frame update.
@@ -134,7 +134,7 @@ class Blade : public qv::Group, public ContactFlags, public Hazard {
   friend class Rocket;
 
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   BladePool& pool_;
   std::shared_ptr<qv::Group> bladeBody_;
   std::shared_ptr<qv::DisplayObject> layer1_, layer2_, layer2a_, layer3_, layer4_;

@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-BladePool::BladePool(App& app, Gameplay& scene) : app_(app), scene_(scene) {}
+BladePool::BladePool(App& app, Layers& layers) : app_(app), layers_(layers) {}
 
 BladePool::~BladePool() { destroy(); }
 
@@ -26,7 +26,7 @@ void BladePool::destroy() {
 }
 
 std::shared_ptr<Blade> BladePool::create() {
-  return std::make_shared<Blade>(app_, scene_, *this);
+  return std::make_shared<Blade>(app_, layers_, *this);
 }
 
 std::shared_ptr<Blade> BladePool::getBlade() {

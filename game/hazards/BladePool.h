@@ -11,7 +11,7 @@ namespace quorvel {
 
 struct App;
 class Blade;
-class Gameplay;
+struct Layers;
 
 class BladePool {
  public:
@@ -22,7 +22,7 @@ class BladePool {
   static constexpr int kMaxBlades = 128;
 
   // Neither is owned; both outlive the pool (the scene owns it).
-  BladePool(App& app, Gameplay& scene);
+  BladePool(App& app, Layers& layers);
   ~BladePool();
   BladePool(const BladePool&) = delete;
   BladePool& operator=(const BladePool&) = delete;
@@ -43,7 +43,7 @@ class BladePool {
 
  private:
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   std::vector<std::shared_ptr<Blade>> blades_;
 };
 

@@ -1,20 +1,20 @@
 #include "game/hazards/Blades.h"
 
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
 #include "game/hazards/Blade.h"
 #include "game/hazards/BladePool.h"
 #include "game/presentation/Sounds.h"
 
 namespace quorvel {
 
-Blades::Blades(App& app, Gameplay& scene, BladePool& pool) : app_(app), scene_(scene), pool_(pool) {}
+Blades::Blades(App& app, Layers& layers, BladePool& pool) : app_(app), layers_(layers), pool_(pool) {}
 
 Blades::~Blades() = default;
 
 void Blades::create() {
   const Env& env = app_.env;
-  const Layers& layers = scene_.layers();
+  const Layers& layers = layers_;
   const double inset = kInsetX + (env.Platform.iPad ? kTabletInset : 0);
   auto make = [&](const std::shared_ptr<qv::Group>& layer, double x, int dir, double armAngle) {
     std::shared_ptr<Blade> b = pool_.getBlade();

@@ -11,7 +11,7 @@ namespace quorvel {
 struct App;
 class Blade;
 class BladePool;
-class Gameplay;
+struct Layers;
 
 class Blades {
  public:
@@ -20,7 +20,7 @@ class Blades {
   static constexpr double kTabletInset = 15;
 
   // None is owned; all outlive the pair (the scene owns it and the pool).
-  Blades(App& app, Gameplay& scene, BladePool& pool);
+  Blades(App& app, Layers& layers, BladePool& pool);
   ~Blades();
   Blades(const Blades&) = delete;
   Blades& operator=(const Blades&) = delete;
@@ -39,7 +39,7 @@ class Blades {
 
  private:
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   BladePool& pool_;
   std::shared_ptr<Blade> left_, right_;
 };

@@ -3,14 +3,17 @@
 #include "engine/display/Sprite.h"
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
 #include "game/hazards/Debris.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 
-Bomb::Bomb(App& app, Gameplay& scene, const BombStart& start)
-    : app_(app), scene_(scene), start_(start) {
+Bomb::Bomb(App& app, Layers& layers, const BombStart& start)
+    : app_(app), layers_(layers), start_(start) {
   name = "bomb";
 }
 
@@ -18,10 +21,10 @@ Bomb::~Bomb() {
   if (fuse_) app_.engine.frameListeners().remove(fuse_);
 }
 
-std::shared_ptr<Bomb> Bomb::create(App& app, Gameplay& scene, const BombStart& start) {
-  auto foreground = scene.layers().foreground;
+std::shared_ptr<Bomb> Bomb::create(App& app, Layers& layers, const BombStart& start) {
+  auto foreground = layers.foreground;
   if (!foreground) return nullptr;
-  auto bomb = std::make_shared<Bomb>(app, scene, start);
+  auto bomb = std::make_shared<Bomb>(app, layers, start);
   auto art = app.spriteManager.getAnimation({{"bombFrame01", "bombFrame02"}, 30, 0});
   if (auto s = std::dynamic_pointer_cast<qv::Sprite>(art)) s->play();
   bomb->insert(art);
@@ -47,7 +50,7 @@ std::shared_ptr<Bomb> Bomb::create(App& app, Gameplay& scene, const BombStart& s
 }
 
 void Bomb::smoke() {
-  auto background = scene_.layers().background;
+  auto background = layers_.background;
   if (!background || background->isRemoved()) {
     destroy();  // the scene was left
     return;
@@ -82,9 +85,9 @@ void Bomb::explode() {
   laserKill = false;
   ContactFlags::explode = false;
   app_.print("BOMB EXPLODE");
-  debris::shake(app_, scene_);
+  debris::shake(app_, layers_);
   app_.sounds.play("explosion0" + std::to_string(app_.engine.random().between(1, 2)));
-  const Layers& layers = scene_.layers();
+  const Layers& layers = layers_;
   if (layers.gui) debris::flash(app_, *layers.gui);
   if (layers.background) debris::burst(app_, *layers.background, position(), {20, 300, 60});
   auto self = std::static_pointer_cast<Bomb>(shared_from_this());

@@ -13,7 +13,7 @@
 namespace quorvel {
 
 struct App;
-class Gameplay;
+struct Layers;
 
 // What a record entry's `start` gives a bomb.
 struct BombStart {
@@ -33,9 +33,9 @@ class Bomb : public qv::Group, public ContactFlags, public Hazard {
 
   // The factory of a record entry: at (x, y) of `start` in the foreground layer, logged
   // "MAKE BOMB", fuse smoking. Adds 1 to the run's dodgeBombs. Null when the scene has no layers.
-  static std::shared_ptr<Bomb> create(App& app, Gameplay& scene, const BombStart& start);
+  static std::shared_ptr<Bomb> create(App& app, Layers& layers, const BombStart& start);
 
-  Bomb(App& app, Gameplay& scene, const BombStart& start);
+  Bomb(App& app, Layers& layers, const BombStart& start);
   ~Bomb() override;
 
   // The launch: deadly from now on.
@@ -57,7 +57,7 @@ class Bomb : public qv::Group, public ContactFlags, public Hazard {
   void smoke();
 
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   BombStart start_;
   bool exploded_ = false;
   qv::FrameListeners::Id fuse_ = 0;

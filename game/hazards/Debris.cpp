@@ -3,9 +3,10 @@
 #include "engine/display/Group.h"
 #include "engine/display/RectShape.h"
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
 #include "game/gameplay/HitEffects.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel::debris {
 
@@ -78,11 +79,11 @@ void flash(App& app, qv::Group& top) {
   });
 }
 
-void shake(App& app, Gameplay& scene) {
+void shake(App& app, Layers& layers) {
   (void)app;
   // A jolt that ends where it began: a lone frame of the tremor would leave the playfield
   // offset until the next one.
-  scene.layers().effects().shake();
+  layers.effects().shake();
 }
 
 }  // namespace quorvel::debris

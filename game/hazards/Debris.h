@@ -15,7 +15,7 @@ class Group;
 namespace quorvel {
 
 struct App;
-class Gameplay;
+struct Layers;
 
 struct DebrisRecipe {
   int dots = 20;
@@ -39,7 +39,7 @@ void burst(App& app, qv::Group& layer, qv::Vec2 at, const DebrisRecipe& recipe);
 void flash(App& app, qv::Group& top);
 
 // The jolt of an explosion, through the scene's hit effects.
-void shake(App& app, Gameplay& scene);
+void shake(App& app, Layers& layers);
 
 }  // namespace debris
 }  // namespace quorvel

@@ -9,6 +9,8 @@
 #include "game/gameplay/Layers.h"
 #include "game/hazards/Blade.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

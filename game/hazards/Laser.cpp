@@ -4,8 +4,11 @@
 #include "engine/display/Sprite.h"
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 
@@ -15,7 +18,7 @@ constexpr double kChargeAlpha = 0.5;
 constexpr double kChargeLineWidth = 4;
 }  // namespace
 
-Laser::Laser(App& app, Gameplay& scene) : app_(app), scene_(scene) {
+Laser::Laser(App& app, Layers& layers) : app_(app), layers_(layers) {
   name = "laser";
   buildArt();
   // The beam's sensor waits above the screen until the laser is in play.
@@ -25,7 +28,7 @@ Laser::Laser(App& app, Gameplay& scene) : app_(app), scene_(scene) {
   sensor_->setVisible(false);
   sensor_->actualLaser = true;
   sensor_->setPosition(0, kParkY);
-  if (auto foreground = scene_.layers().foreground) foreground->insert(sensor_);
+  if (auto foreground = layers_.foreground) foreground->insert(sensor_);
   qv::BodyDef def;
   def.type = qv::BodyType::Static;
   def.isSensor = true;

@@ -30,7 +30,7 @@ namespace quorvel {
 
 struct App;
 struct BladeOptions;
-class Gameplay;
+struct Layers;
 
 // The beam's sensor: _H x 2 long, 4 thick, a static sensor body, invisible.
 class LaserBeam : public qv::RectShape, public ContactFlags {
@@ -51,7 +51,7 @@ class Laser : public qv::Group, public ContactFlags, public Hazard {
   static constexpr double kJitter = 2;          // content units, either way
 
   // Made by the pool; does not take ownership of either. Puts its sensor in the foreground.
-  Laser(App& app, Gameplay& scene);
+  Laser(App& app, Layers& layers);
   ~Laser() override;
 
   // The options are accepted and not used: a laser has no size, arm or variant.
@@ -95,7 +95,7 @@ class Laser : public qv::Group, public ContactFlags, public Hazard {
   void stopSound(OwnedSound& owned);
 
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   std::shared_ptr<qv::Group> visual_, muzzle_, jitter_;
   std::shared_ptr<qv::DisplayObject> emitter_, stage1_, stage2_;
   std::shared_ptr<qv::LineShape> chargeLine_;

@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-Lasers::Lasers(App& app, Gameplay& scene) : app_(app), scene_(scene) {}
+Lasers::Lasers(App& app, Layers& layers) : app_(app), layers_(layers) {}
 
 Lasers::~Lasers() { destroy(); }
 
@@ -23,7 +23,7 @@ void Lasers::destroy() {
   for (auto& l : lasers) l->destroy();
 }
 
-std::shared_ptr<Laser> Lasers::create() { return std::make_shared<Laser>(app_, scene_); }
+std::shared_ptr<Laser> Lasers::create() { return std::make_shared<Laser>(app_, layers_); }
 
 std::shared_ptr<Laser> Lasers::getLaser() {
   for (auto& l : lasers_)

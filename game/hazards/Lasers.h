@@ -9,7 +9,7 @@
 namespace quorvel {
 
 struct App;
-class Gameplay;
+struct Layers;
 class Laser;
 
 class Lasers {
@@ -17,7 +17,7 @@ class Lasers {
   static constexpr int kInitialLasers = 10;
 
   // Neither is owned; both outlive the pool (the scene owns it).
-  Lasers(App& app, Gameplay& scene);
+  Lasers(App& app, Layers& layers);
   ~Lasers();
   Lasers(const Lasers&) = delete;
   Lasers& operator=(const Lasers&) = delete;
@@ -36,7 +36,7 @@ class Lasers {
 
  private:
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   std::vector<std::shared_ptr<Laser>> lasers_;
 };
 

@@ -12,6 +12,10 @@
 #include "engine/physics/Physics.h"
 #include "game/app/App.h"
 #include "game/gameplay/Layers.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

@@ -8,6 +8,9 @@
 #include "game/characters/CharacterBody.h"
 #include "game/gameplay/Layers.h"
 #include "game/hazards/Pickups.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

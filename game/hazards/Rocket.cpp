@@ -2,14 +2,15 @@
 
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
 #include "game/hazards/Blade.h"
 #include "game/hazards/Debris.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
 
 namespace quorvel {
 
-Rocket::Rocket(App& app, Gameplay& scene, Blade& ammo) : app_(app), scene_(scene), ammo_(ammo) {}
+Rocket::Rocket(App& app, Layers& layers, Blade& ammo) : app_(app), layers_(layers), ammo_(ammo) {}
 
 Rocket::~Rocket() { stop(); }
 
@@ -31,7 +32,7 @@ void Rocket::launch(double angleDegrees, double firingXScale) {
 }
 
 void Rocket::trail() {
-  auto background = scene_.layers().background;
+  auto background = layers_.background;
   if (!background) return;
   debris::puff(app_, *background, "eyeBigPupil", ammo_.position(), &ammo_);
 }
@@ -48,13 +49,13 @@ void Rocket::explode() {
   exploded_ = true;
   stop();
   const qv::Vec2 at = ammo_.position();
-  debris::shake(app_, scene_);
+  debris::shake(app_, layers_);
   app_.sounds.play("explosion0" + std::to_string(app_.engine.random().between(1, 2)));
   ammo_.isBlade = false;
   ammo_.laserKill = false;
   ammo_.isRocketAmmo = false;
   ammo_.ContactFlags::explode = false;
-  const Layers& layers = scene_.layers();
+  const Layers& layers = layers_;
   if (layers.gui) debris::flash(app_, *layers.gui);
   if (layers.background) debris::burst(app_, *layers.background, at, {20, 100, 40});
   ammo_.sleep();

@@ -13,7 +13,7 @@ namespace quorvel {
 
 struct App;
 class Blade;
-class Gameplay;
+struct Layers;
 
 class Rocket {
  public:
@@ -23,7 +23,7 @@ class Rocket {
   static constexpr double kRecoilBackMs = 250, kRecoilEaseMs = 550;
 
   // Starts the flight of `ammo` towards angleDegrees. None is owned.
-  Rocket(App& app, Gameplay& scene, Blade& ammo);
+  Rocket(App& app, Layers& layers, Blade& ammo);
   ~Rocket();
   Rocket(const Rocket&) = delete;
   Rocket& operator=(const Rocket&) = delete;
@@ -42,7 +42,7 @@ class Rocket {
   void trail();
 
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
   Blade& ammo_;
   qv::Transitions::Id flight_ = 0;
   qv::FrameListeners::Id trail_ = 0;

@@ -4,7 +4,7 @@
 
 #include "engine/display/Group.h"
 #include "game/app/App.h"
-#include "game/gameplay/Gameplay.h"
+#include "game/gameplay/Layers.h"
 #include "game/hazards/Anvil.h"
 #include "game/hazards/Blade.h"
 #include "game/hazards/BladePool.h"
@@ -33,13 +33,13 @@ SequenceHazard handleOf(const std::shared_ptr<T>& hazard) {
 
 }  // namespace
 
-void Sequences::attach(Gameplay& scene) {
-  attach(scene.layers().foreground);
+void Sequences::attach(const SequenceStageParts& scene) {
+  attach(scene.layers.foreground);
   App& app = app_;
-  Gameplay* s = &scene;
+  Layers* layers = &scene.layers;
 
-  setCreator(HazardKind::Blade, [s](const HazardEntry& e, qv::Group& layer) {
-    BladePool* pool = s->bladePool();
+  setCreator(HazardKind::Blade, [bladePool = scene.bladePool](const HazardEntry& e, qv::Group& layer) {
+    BladePool* pool = bladePool ? bladePool() : nullptr;
     if (!pool) return SequenceHazard{};
     std::shared_ptr<Blade> blade = pool->getBlade();
     if (!blade) return SequenceHazard{};
@@ -57,8 +57,8 @@ void Sequences::attach(Gameplay& scene) {
     return handleOf(blade);
   });
 
-  setCreator(HazardKind::Laser, [s](const HazardEntry& e, qv::Group& layer) {
-    Lasers* pool = s->laserPool();
+  setCreator(HazardKind::Laser, [laserPool = scene.laserPool](const HazardEntry& e, qv::Group& layer) {
+    Lasers* pool = laserPool ? laserPool() : nullptr;
     if (!pool) return SequenceHazard{};
     std::shared_ptr<Laser> laser = pool->getLaser();
     laser->init();
@@ -68,16 +68,16 @@ void Sequences::attach(Gameplay& scene) {
     return handleOf(laser);
   });
 
-  setCreator(HazardKind::Anvil, [&app, s](const HazardEntry& e, qv::Group&) {
-    return handleOf(Anvil::create(app, *s, e.start.x));
+  setCreator(HazardKind::Anvil, [&app, layers](const HazardEntry& e, qv::Group&) {
+    return handleOf(Anvil::create(app, *layers, e.start.x));
   });
 
-  setCreator(HazardKind::Bomb, [&app, s](const HazardEntry& e, qv::Group&) {
-    return handleOf(Bomb::create(app, *s, BombStart{e.start.x, e.start.y, e.start.rotation, e.start.speed}));
+  setCreator(HazardKind::Bomb, [&app, layers](const HazardEntry& e, qv::Group&) {
+    return handleOf(Bomb::create(app, *layers, BombStart{e.start.x, e.start.y, e.start.rotation, e.start.speed}));
   });
 
-  setPickupCreator([s](const PickupEntry& p) {
-    if (Pickups* pickups = s->pickups())
+  setPickupCreator([stars = scene.pickups](const PickupEntry& p) {
+    if (Pickups* pickups = stars ? stars() : nullptr)
       pickups->create({.score = p.score, .x = p.x, .y = p.y, .life = p.life, .fromSpecial = false});
   });
 }

@@ -12,6 +12,8 @@
 #include "game/hazards/WarningMarker.h"
 #include "game/presentation/Helpers.h"
 #include "game/presentation/TransitionTimer.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

@@ -35,7 +35,20 @@ class Group;
 namespace quorvel {
 
 struct App;
-class Gameplay;
+class BladePool;
+class Lasers;
+class Pickups;
+struct Layers;
+
+// What one creation of the game scene lends the scheduler to make a sequence's hazards from:
+// its layers and, asked each time (a pool may be gone), its blade and laser pools and its
+// stars. None is owned; all outlive the attachment.
+struct SequenceStageParts {
+  Layers& layers;
+  std::function<BladePool*()> bladePool;
+  std::function<Lasers*()> laserPool;
+  std::function<Pickups*()> pickups;
+};
 
 // A hazard the scheduler created: the display object its steps move and rotate (held weakly:
 // a hazard that is gone is skipped), and its protocol. Empty operations do nothing.
@@ -88,7 +101,7 @@ class Sequences {
   // The same for a creation of the game scene, installing the makers of its pools (blades,
   // launchers, lasers), of anvils and bombs, and of its stars (SequenceStage.cpp). The scene
   // must outlive the attachment: its teardown calls detach.
-  void attach(Gameplay& scene);
+  void attach(const SequenceStageParts& scene);
   // The makers of each kind of hazard and of stars. The scene installs them with its pools;
   // a kind without a maker is logged and skipped.
   void setCreator(HazardKind kind, HazardCreator creator);

@@ -3,6 +3,8 @@
 #include "engine/runner/Engine.h"
 #include "game/app/App.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel {
 

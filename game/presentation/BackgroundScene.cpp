@@ -5,6 +5,7 @@
 #include "engine/display/RectShape.h"
 #include "game/app/App.h"
 #include "game/presentation/ColorSchemes.h"
+#include "game/state/GameSettings.h"
 
 namespace quorvel {
 

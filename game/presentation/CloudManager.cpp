@@ -2,6 +2,8 @@
 
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

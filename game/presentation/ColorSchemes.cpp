@@ -8,6 +8,8 @@
 #include "engine/storage/JsonReader.h"
 #include "game/app/App.h"
 #include "game/presentation/Helpers.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

@@ -7,6 +7,7 @@
 #include "engine/display/RectShape.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/Languages.h"
 
 namespace quorvel {
 

@@ -4,6 +4,7 @@
 
 #include "engine/display/RectShape.h"
 #include "game/app/App.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

@@ -1,6 +1,7 @@
 #include "game/presentation/Snow.h"
 
 #include "game/app/App.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/presentation/TransitionColor.h"
 
 namespace quorvel {

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "game/app/App.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/state/GameVars.h"
 
 namespace quorvel {
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "engine/audio/Audio.h"
+#include "engine/storage/JsonReader.h"
 #include "game/app/App.h"
+#include "game/presentation/PositionalAudio.h"
 #include "game/presentation/Sounds.h"
 
 namespace quorvel {
@@ -21,15 +23,50 @@ const std::array<const char*, 4>& Voices::kinds() {
   return k;
 }
 
+std::optional<std::vector<VoiceTheme>> Voices::readThemes(const std::string& file, std::string& why) {
+  auto doc = qv::JsonReader::readFile(file, why);
+  if (!doc) return std::nullopt;
+  if (!doc->is_object() || !doc->contains("themes") || !(*doc)["themes"].is_array()) {
+    why = "no list of themes";
+    return std::nullopt;
+  }
+  std::vector<VoiceTheme> themes;
+  for (const auto& row : (*doc)["themes"]) {
+    VoiceTheme t;
+    const std::string at = "theme " + std::to_string(themes.size() + 1);
+    if (!row.is_object() || !row.contains("name") || !row["name"].is_string() ||
+        row["name"].get<std::string>().empty()) {
+      why = at + ": no name";
+      return std::nullopt;
+    }
+    t.name = row["name"].get<std::string>();
+    for (const char* kind : kinds()) {
+      const auto it = row.find(kind);
+      if (it == row.end() || !it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 99) {
+        why = at + " (" + t.name + "): " + kind + " is not a count from 0 to 99";
+        return std::nullopt;
+      }
+      const int n = it->get<int>();
+      if (std::string(kind) == "dead") t.dead = n;
+      else if (std::string(kind) == "jump") t.jump = n;
+      else if (std::string(kind) == "negative") t.negative = n;
+      else t.positive = n;
+    }
+    themes.push_back(std::move(t));
+  }
+  return themes;
+}
+
 const std::vector<VoiceTheme>& Voices::themes() {
-  static const std::vector<VoiceTheme> t = {
-      {"01", 6, 5, 10, 4}, {"02", 3, 3, 4, 4},  {"03", 3, 6, 4, 4},  {"04", 6, 6, 8, 4},
-      {"05", 3, 6, 6, 5},  {"06", 8, 3, 11, 4}, {"07", 6, 4, 8, 4},  {"08", 6, 3, 6, 4},
-      {"09", 6, 3, 8, 4},  {"10", 4, 3, 7, 4},  {"11", 4, 3, 6, 4},  {"12", 3, 3, 6, 3},
-      {"13", 3, 3, 8, 3},  {"14", 3, 3, 9, 3},  {"15", 3, 3, 7, 3},  {"16", 4, 3, 7, 4},
-      {"17", 4, 3, 8, 5},  {"18", 4, 3, 5, 5},  {"micro", 6, 5, 10, 4},
-  };
-  return t;
+  if (!themes_) {
+    std::string why;
+    themes_ = readThemes(app_.config.shareDir + "/data/voiceThemes.json", why);
+    if (!themes_) {
+      app_.print("data/voiceThemes.json: " + why);
+      themes_.emplace();
+    }
+  }
+  return *themes_;
 }
 
 const VoiceTheme* Voices::findTheme(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,9 +31,14 @@ class Voices {
  public:
   static constexpr double kRepeatGuardMs = 50.0;
   static const std::array<const char*, 4>& kinds();
-  // The theme table: "01".."18" and "micro".
-  static const std::vector<VoiceTheme>& themes();
-  static const VoiceTheme* findTheme(const std::string& name);
+  // The theme table ("01".."18" and "micro") in data/voiceThemes.json, which the asset
+  // generator voices the clips from too. Null with `why` set when the file is missing or
+  // broken (a theme without a name, a count that is not a whole number from 0 to 99).
+  static std::optional<std::vector<VoiceTheme>> readThemes(const std::string& file, std::string& why);
+  // The table of the share folder, read once; a broken one is logged and leaves no themes,
+  // so the characters stay silent.
+  const std::vector<VoiceTheme>& themes();
+  const VoiceTheme* findTheme(const std::string& name);
 
   // Does not take ownership of the app, which outlives this module.
   explicit Voices(App& app) : app_(app) {}
@@ -65,6 +71,7 @@ class Voices {
 
   App& app_;
   bool isInit_ = false;
+  std::optional<std::vector<VoiceTheme>> themes_;
   std::string currentTheme_;
   // theme -> kind -> clips in clip order
   std::map<std::string, std::map<std::string, Clips>> sounds_;

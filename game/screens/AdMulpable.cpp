@@ -5,7 +5,14 @@
 #include "engine/display/Text.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Button.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

@@ -6,6 +6,9 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/Bzzt.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel {
 

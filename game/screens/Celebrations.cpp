@@ -8,6 +8,8 @@
 #include "game/app/App.h"
 #include "game/gameplay/HitEffects.h"
 #include "game/gameplay/Layers.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel {
 namespace {

@@ -5,6 +5,10 @@
 #include "engine/display/Text.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/ShineyFrames.h"
 
 namespace quorvel {

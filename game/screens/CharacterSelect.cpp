@@ -10,12 +10,22 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Button.h"
 #include "game/screens/Celebrations.h"
 #include "game/screens/CharacterIcon.h"
 #include "game/screens/HiddenTriggers.h"
 #include "game/screens/UnlockReveal.h"
+#include "game/services/Gc.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/ShareGroup.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 namespace {

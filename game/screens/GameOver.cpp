@@ -15,15 +15,23 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/app/App.h"
 #include "game/characters/Face.h"
-#include "game/gameplay/Death.h"
-#include "game/gameplay/Gameplay.h"
 #include "game/gameplay/HitEffects.h"
+#include "game/gameplay/Layers.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Button.h"
 #include "game/screens/HighScoreScale.h"
 #include "game/screens/LetteredArt.h"
 #include "game/screens/Medals.h"
 #include "game/screens/ScoreBoard.h"
 #include "game/screens/Tips.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/ShareGroup.h"
+#include "game/state/GameSettings.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 
@@ -90,7 +98,8 @@ const char* GameOver::phaseName(Phase p) {
   return "?";
 }
 
-GameOver::GameOver(App& app, Gameplay& scene) : app_(app), scene_(scene) {}
+GameOver::GameOver(App& app, Layers& layers, std::function<std::shared_ptr<qv::Group>()> deathCapture)
+    : app_(app), layers_(layers), deathCapture_(std::move(deathCapture)) {}
 
 GameOver::~GameOver() {
   // The engine may be shutting down: touch only the display tree and our own state here.
@@ -170,7 +179,7 @@ std::shared_ptr<qv::Group> GameOver::create(std::function<void()> onClose) {
 }
 
 void GameOver::startCurtain() {
-  Layers& layers = scene_.layers();
+  Layers& layers = layers_;
   layers.createGameOverGroup();
   if (!layers.gameOverSplodges) return;
   const Env& env = app_.env;
@@ -379,7 +388,7 @@ void GameOver::buildRows(double top) {
   const Env& env = app_.env;
   auto& s = app_.playerData.settings();
   const GameSettings& gs = app_.gameSettings;
-  HitEffects* shake = &scene_.layers().effects();
+  HitEffects* shake = &layers_.effects();
   const long oldDay = static_cast<long>(s.getNumber("oldDayHighScore"));
   const long score = booking_.score;
 
@@ -601,9 +610,9 @@ void GameOver::updateMedalCount() {
 // --- the snapshot, sharing, closing ---
 
 std::shared_ptr<qv::DisplayObject> GameOver::snapshot() const {
-  Death* d = scene_.death();
-  if (!d || !d->captureGroup() || d->captureGroup()->isRemoved()) return nullptr;
-  return d->captureGroup();
+  auto capture = deathCapture_ ? deathCapture_() : nullptr;
+  if (!capture || capture->isRemoved()) return nullptr;
+  return capture;
 }
 
 void GameOver::photoFlourish() {
@@ -662,7 +671,7 @@ void GameOver::share() {
     snap->setPosition(env.C.x, env.C.y);
     snap->setVisible(true);
   } else {
-    image = scene_.layers().masterGroup;
+    image = layers_.masterGroup;
   }
   app_.shareGroup.share({"share.jpg", image, "#quorvel by @doziradivuva"});
   if (snap) snap->removeSelf();

@@ -30,8 +30,8 @@ namespace quorvel {
 struct App;
 class Button;
 class Face;
-class Gameplay;
 class HighScoreScale;
+struct Layers;
 class MedalRow;
 class TipsOverlay;
 
@@ -65,8 +65,9 @@ class GameOver {
   enum class Phase { Idle, Tip, Revealing, Counting, Buttons, Closed };
   static const char* phaseName(Phase p);
 
-  // Neither is owned; both outlive this.
-  GameOver(App& app, Gameplay& scene);
+  // Neither is owned; both outlive this. `deathCapture` gives the death snapshot's group of
+  // this run (null before the death has taken it).
+  GameOver(App& app, Layers& layers, std::function<std::shared_ptr<qv::Group>()> deathCapture);
   ~GameOver();
   GameOver(const GameOver&) = delete;
   GameOver& operator=(const GameOver&) = delete;
@@ -131,7 +132,8 @@ class GameOver {
   double layoutTop() const;
 
   App& app_;
-  Gameplay& scene_;
+  Layers& layers_;
+  std::function<std::shared_ptr<qv::Group>()> deathCapture_;
   std::vector<qv::Color> colors_;
   std::function<void()> onClose_;
   Phase phase_ = Phase::Idle;

@@ -8,9 +8,14 @@
 #include "engine/display/Display.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Button.h"
 #include "game/screens/CharacterSelect.h"
 #include "game/screens/UnlockReveal.h"
+#include "game/state/GameVars.h"
 
 #ifndef QV_MYSTERY_PATTERN
 #define QV_MYSTERY_PATTERN ""

@@ -6,6 +6,12 @@
 #include "engine/display/Display.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

@@ -7,8 +7,15 @@
 #include "engine/display/Text.h"
 #include "game/app/App.h"
 #include "game/characters/Face.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Button.h"
 #include "game/screens/Starters.h"
+#include "game/services/Options.h"
+#include "game/state/GameVars.h"
+#include "game/state/ICloud.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

@@ -6,6 +6,8 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel {
 

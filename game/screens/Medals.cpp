@@ -8,9 +8,15 @@
 #include "engine/display/Text.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/app/App.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Helpers.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Celebrations.h"
 #include "game/screens/ScoreBoard.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

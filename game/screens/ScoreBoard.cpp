@@ -1,6 +1,7 @@
 #include "game/screens/ScoreBoard.h"
 
 #include "game/app/App.h"
+#include "game/services/Gc.h"
 
 namespace quorvel {
 

@@ -4,6 +4,10 @@
 #include "engine/display/RectShape.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 
 namespace quorvel {
 

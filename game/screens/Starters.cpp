@@ -5,8 +5,15 @@
 #include "engine/display/Text.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Button.h"
 #include "game/screens/CharacterIcon.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

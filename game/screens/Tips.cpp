@@ -3,6 +3,9 @@
 #include "engine/display/Display.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
 
 namespace quorvel {
 

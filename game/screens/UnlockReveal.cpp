@@ -8,10 +8,19 @@
 #include "engine/display/Text.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/Celebrations.h"
 #include "game/screens/CharacterIcon.h"
 #include "game/screens/CharacterSelect.h"
 #include "game/screens/SecretSplash.h"
+#include "game/services/Gc.h"
+#include "game/state/GameVars.h"
+#include "game/state/ICloud.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 namespace {

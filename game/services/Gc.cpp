@@ -8,6 +8,9 @@
 #include "engine/services/AbsentServices.h"
 #include "engine/services/AppEvents.h"
 #include "game/app/App.h"
+#include "game/screens/ScoreBoard.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

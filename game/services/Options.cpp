@@ -7,7 +7,14 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "game/app/App.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/presentation/Voices.h"
 #include "game/screens/Button.h"
+#include "game/state/GameSettings.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel {
 

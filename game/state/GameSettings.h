@@ -15,6 +15,7 @@
 
 #include "engine/display/Geometry.h"
 #include "engine/net/HttpResponse.h"
+#include "game/state/GameSettingsConfig.h"
 
 namespace quorvel {
 
@@ -24,13 +25,8 @@ class GameSettings {
  public:
   using Json = nlohmann::json;
 
-  // Build settings: the 5-character cipher key and the folder address (ends in "data/";
-  // empty skips the remote check).
-  struct Config {
-    std::string cipherKey;
-    std::string remoteFolder;
-    bool liveBuild = true;
-  };
+  // Build settings: the cipher key and the remote folder.
+  using Config = GameSettingsConfig;
 
   explicit GameSettings(App& app);
   // Drops the answers still on their way: their callbacks would reach a table that is gone.

@@ -1,6 +1,7 @@
 #include "game/state/PlayerData.h"
 
 #include "game/app/App.h"
+#include "game/state/ICloud.h"
 
 namespace quorvel {
 
@@ -19,8 +20,7 @@ void PlayerData::init() {
   // the player is told once.
   for (qv::KeyValueStore* store : {settings_.get(), achievements_.get()}) {
     store->setSaveObserver([this, store](bool saved) {
-      if (saved) app_.notice.saveSucceeded();
-      else app_.notice.saveFailed(store->name(), store->lastError());
+      if (saveReport_) saveReport_(saved, store->name(), saved ? std::string() : store->lastError());
     });
   }
 }

@@ -3,6 +3,7 @@
 // settings store "settingsB13", with check values, and "achievements"), the day tracking that
 // drives every daily feature, and the character unlock flags with their cloud mirror.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ class PlayerData {
   // Opens both stores, switches backup on and integrity control (SHA-512 and the build's
   // salt) on for the settings, verifies once and gives "gcAutoLogIn" its first value.
   void init();
+  // Told of every save of either store: written, or not with the store's name and why. The
+  // App hands in its notice (before init), so the stores need nothing of the screens.
+  using SaveReport = std::function<void(bool saved, const std::string& store, const std::string& why)>;
+  void onSave(SaveReport report) { saveReport_ = std::move(report); }
   bool ready() const { return settings_ != nullptr; }
 
   qv::KeyValueStore& settings() { return *settings_; }
@@ -58,6 +63,7 @@ class PlayerData {
   std::unique_ptr<qv::KeyValueStore> settings_;
   std::unique_ptr<qv::KeyValueStore> achievements_;
   std::optional<int> checkedDay_;
+  SaveReport saveReport_;
 };
 
 }  // namespace quorvel

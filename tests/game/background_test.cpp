@@ -13,9 +13,13 @@
 #include "engine/display/Display.h"
 #include "engine/display/RectShape.h"
 #include "engine/display/Sprite.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/Gameplay.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/TransitionColor.h"
 #include "game/presentation/TransitionTimer.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

@@ -10,6 +10,7 @@
 #include "engine/device/Device.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/presentation/ColorSchemes.h"
+#include "game/state/GameVars.h"
 #include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 

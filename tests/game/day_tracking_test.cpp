@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/GameFixture.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel::test {
 namespace {

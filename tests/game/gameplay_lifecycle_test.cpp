@@ -4,6 +4,8 @@
 
 #include "engine/physics/Physics.h"
 #include "game/gameplay/Gameplay.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

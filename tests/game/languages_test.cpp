@@ -15,6 +15,7 @@
 
 #include "engine/display/Display.h"
 #include "engine/display/FontCache.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Languages.h"
 #include "game/services/Options.h"
 #include "tests/game/GameFixture.h"

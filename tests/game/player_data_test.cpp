@@ -10,6 +10,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/app/App.h"
 #include "game/app/Startup.h"
+#include "game/characters/Objects.h"
+#include "game/state/PlayerData.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {

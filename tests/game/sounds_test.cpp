@@ -16,6 +16,11 @@
 #include "engine/services/FakeServices.h"
 #include "game/app/App.h"
 #include "game/gameplay/Gameplay.h"
+#include "game/presentation/Bzzt.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/Harness.h"
 

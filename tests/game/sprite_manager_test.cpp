@@ -5,6 +5,7 @@
 #include <functional>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,9 @@
 #include "engine/display/ImageSheet.h"
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/PlayerData.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {
@@ -128,6 +132,34 @@ TEST_F(SpriteManagerTest, ANameInTwoSheetsComesFromTheEarlierOne) {
   auto* a = dynamic_cast<qv::Sprite*>(anim.get());
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->sheet(), app.spriteManager.sheet("game"));
+}
+
+TEST_F(SpriteManagerTest, AnAnimationWithoutALoopCountKeepsCyclingAndOneWithACountStops) {
+  const std::string share = qv::test::shareDir();
+  if (share.empty() || !fs::exists(fs::path(share) / "sprites" / "game.json"))
+    GTEST_SKIP() << "no generated assets (QV_SHARE_DIR)";
+  App& app = start(share);
+  auto endless = app.spriteManager.getAnimation({.frames = {"bombFrame01", "bombFrame02"}, .time = 100});
+  auto once = app.spriteManager.getAnimation({.frames = {"bombFrame01", "bombFrame02"}, .time = 100, .loopCount = 1});
+  auto* e = dynamic_cast<qv::Sprite*>(endless.get());
+  auto* o = dynamic_cast<qv::Sprite*>(once.get());
+  ASSERT_TRUE(e && o);
+  e->play();
+  o->play();
+  // Ten passes of 100 ms, then one more watched frame by frame: both frames still come round.
+  double now = 0;
+  for (; now <= 1000; now += 1000.0 / 60) {
+    e->advance(now);
+    o->advance(now);
+  }
+  EXPECT_TRUE(e->isPlaying()) << "the default repeats without end";
+  EXPECT_FALSE(o->isPlaying()) << "one pass, then it stops";
+  std::set<int> shown;
+  for (const double end = now + 100; now < end; now += 1000.0 / 60) {
+    e->advance(now);
+    shown.insert(e->frame());
+  }
+  EXPECT_EQ(shown, (std::set<int>{1, 2}));
 }
 
 TEST_F(SpriteManagerTest, AMissingFrameIsARedCircleAndOneLogLine) {

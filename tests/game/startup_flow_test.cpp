@@ -18,6 +18,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyEvent.h"
 #include "game/app/Startup.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/Sounds.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

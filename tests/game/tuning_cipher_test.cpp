@@ -78,11 +78,24 @@ TEST(TuningChecks, RefuseWrongTypesAndInsaneValues) {
       {"bounceFrames", 14, true},
       {"bounceFrames", "14", false},
       {"bounceFrames", -1, false},
+      // Each bound itself is a sane value; just past it is not.
+      {"bounceFrames", 0, true},
+      {"bounceFrames", 600, true},
+      {"bounceFrames", 600.5, false},
+      {"fastestTime", 0.01, true},
+      {"fastestTime", 0.0099, false},
+      {"sequencesToGetToTime", 1, true},
+      {"sequencesToGetToTime", 0.99, false},
+      {"yHitArea", -1000, true},
+      {"yHitArea", -1000.5, false},
       {"m", 3.8, true},
+      {"multiplierLoss", 1, true},
       {"multiplierLoss", 1.5, false},
       {"allScreen", true, true},
       {"allScreen", 1, false},
       {"grav", {{"x", 0}, {"y", 38}}, true},
+      {"grav", {{"x", -1000}, {"y", -1000}}, true},
+      {"grav", {{"x", 0}, {"y", -1000.5}}, false},
       {"grav", {{"y", 38}}, false},
       {"grav", 38, false},
       {"settingsVersion", nullptr, false},
@@ -108,6 +121,15 @@ TEST(TuningChecks, SequenceListNeedsEveryDifficultyAndWellFormedHazards) {
   json fraction = validSequences();
   fraction[2]["difficulty"] = 2.5;
   EXPECT_TRUE(checkSequenceList(fraction));
+  // A record of difficulty 0 or 8 beside a full set of 1 to 7 is refused for its own sake.
+  for (int outside : {0, 8}) {
+    SCOPED_TRACE(outside);
+    json extra = validSequences();
+    extra.push_back(extra[0]);
+    extra[7]["difficulty"] = outside;
+    EXPECT_EQ(checkSequenceList(extra).value_or("accepted"),
+              "record 8.difficulty: is not a whole number from 1 to 7");
+  }
 }
 
 // The check reads the list with the scheduler's own reader: what the scheduler would refuse

@@ -8,6 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/JsonReader.h"
+#include "game/state/GameSettings.h"
+#include "game/state/PlayerData.h"
 #include "game/state/SettingsCipher.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -196,7 +198,8 @@ TEST_F(TuningRemote, ADamagedStoredCopyLeavesTheDefaultsAndEverySavedValue) {
       {"nested 200,000 levels", deeplyNested(seven, 200000), "nested deeper than 64"},
       {"not JSON", seven.substr(0, 9), "stored settings.json: "},
       {"a list", "[7]", "the file is not one record of values"},
-      {"larger than the limit", std::string(qv::JsonLimits::kDefaultMaxBytes + 1, ' '), "larger than"},
+      // With its line end, one byte past the 8 MiB limit.
+      {"larger than the limit", std::string(8 * 1024 * 1024, ' '), "is larger than 8388608 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

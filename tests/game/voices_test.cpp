@@ -11,6 +11,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "game/app/App.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/Voices.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {
@@ -42,7 +45,15 @@ class VoicesTest : public ::testing::Test {
     std::random_device rd;
     root_ = fs::temp_directory_path() / ("quorvel-voices-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root_ / "docs");
-    for (const VoiceTheme& t : Voices::themes()) {
+    // The shipped theme table, and a silent clip for every count in it.
+    fs::create_directories(root_ / "share" / "data");
+    ASSERT_FALSE(qv::test::sourceDir().empty()) << "QV_SOURCE_DIR is not set";
+    fs::copy_file(fs::path(qv::test::sourceDir()) / "data" / "voiceThemes.json", root_ / "share" / "data" / "voiceThemes.json");
+    std::string why;
+    auto themes = Voices::readThemes((root_ / "share" / "data" / "voiceThemes.json").string(), why);
+    ASSERT_TRUE(themes) << why;
+    themes_ = *themes;
+    for (const VoiceTheme& t : themes_) {
       fs::create_directories(root_ / "share" / "voices" / t.name);
       for (const char* kind : Voices::kinds())
         for (int i = 1; i <= t.count(kind); ++i)
@@ -69,7 +80,10 @@ class VoicesTest : public ::testing::Test {
   }
   // Leaves only the first `keep` clips of a kind in a theme.
   void keepClips(const std::string& theme, const std::string& kind, int keep) {
-    const VoiceTheme* t = Voices::findTheme(theme);
+    const VoiceTheme* t = nullptr;
+    for (const VoiceTheme& each : themes_)
+      if (each.name == theme) t = &each;
+    ASSERT_NE(t, nullptr) << theme;
     for (int i = keep + 1; i <= t->count(kind); ++i)
       fs::remove(root_ / "share" / "voices" / theme / (clipName(kind, i) + ".wav"));
   }
@@ -78,6 +92,7 @@ class VoicesTest : public ::testing::Test {
   qv::Audio& audio() { return harness_->engine().audio(); }
 
   fs::path root_;
+  std::vector<VoiceTheme> themes_;
   std::unique_ptr<qv::test::Harness> harness_;
   std::unique_ptr<App> app_;
 };
@@ -94,10 +109,10 @@ TEST_F(VoicesTest, EveryThemeLoadsItsClipsOnce) {
       {"13", 3, 3, 8, 3},  {"14", 3, 3, 9, 3},  {"15", 3, 3, 7, 3}, {"16", 4, 3, 7, 4},
       {"17", 4, 3, 8, 5},  {"18", 4, 3, 5, 5},  {"micro", 6, 5, 10, 4},
   };
-  ASSERT_EQ(Voices::themes().size(), std::size(table));
+  ASSERT_EQ(app.voices.themes().size(), std::size(table));
   for (const Case& c : table) {
     SCOPED_TRACE(c.theme);
-    const VoiceTheme* t = Voices::findTheme(c.theme);
+    const VoiceTheme* t = app.voices.findTheme(c.theme);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->count("dead"), static_cast<int>(c.dead));
     EXPECT_EQ(t->count("jump"), static_cast<int>(c.jump));
@@ -108,7 +123,7 @@ TEST_F(VoicesTest, EveryThemeLoadsItsClipsOnce) {
     EXPECT_EQ(app.voices.clipCount("negative", c.theme), c.negative);
     EXPECT_EQ(app.voices.clipCount("positive", c.theme), c.positive);
   }
-  EXPECT_EQ(Voices::findTheme("19"), nullptr);
+  EXPECT_EQ(app.voices.findTheme("19"), nullptr);
   app.voices.init();  // a second call loads nothing again
   EXPECT_EQ(app.voices.clipCount("jump", "04"), 6u);
 }
@@ -202,6 +217,35 @@ TEST_F(VoicesTest, AClipStillPlayingSurvivesItsUnload) {
   EXPECT_TRUE(audio().isChannelPlaying(channel));
   h().advance(400);
   EXPECT_FALSE(audio().isChannelActive(channel));
+}
+
+TEST_F(VoicesTest, ABrokenThemeTableIsLoggedAndLeavesTheCharactersSilent) {
+  struct Case { const char* text; const char* why; };
+  const Case cases[] = {
+      {"", "parse error"},
+      {R"({"themes": 3})", "no list of themes"},
+      {R"({"themes": [{"dead": 1, "jump": 1, "negative": 1, "positive": 1}]})", "theme 1: no name"},
+      {R"({"themes": [{"name": "01", "dead": 1, "jump": 1, "negative": 1}]})", "positive is not a count"},
+      {R"({"themes": [{"name": "01", "dead": -1, "jump": 1, "negative": 1, "positive": 1}]})", "dead is not a count"},
+      {R"({"themes": [{"name": "01", "dead": 100, "jump": 1, "negative": 1, "positive": 1}]})", "dead is not a count"},
+      {R"({"themes": [{"name": "01", "dead": 1.5, "jump": 1, "negative": 1, "positive": 1}]})", "dead is not a count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(root_ / "share" / "data" / "voiceThemes.json", std::ios::trunc) << c.text;
+    App& app = start();
+    EXPECT_TRUE(app.voices.themes().empty());
+    EXPECT_TRUE(h().engine().log().contains(std::string("data/voiceThemes.json: ")));
+    EXPECT_TRUE(h().engine().log().contains(c.why)) << "the reason is logged";
+    EXPECT_EQ(app.voices.playSound("jump", "01"), 0);
+  }
+  // 0 and 99 are counts.
+  std::ofstream(root_ / "share" / "data" / "voiceThemes.json", std::ios::trunc)
+      << R"({"themes": [{"name": "01", "dead": 0, "jump": 99, "negative": 1, "positive": 1}]})";
+  App& app = start();
+  ASSERT_EQ(app.voices.themes().size(), 1u);
+  EXPECT_EQ(app.voices.findTheme("01")->count("dead"), 0);
+  EXPECT_EQ(app.voices.findTheme("01")->count("jump"), 99);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // assetgen: makes the game's generated assets.
 //   assetgen sprites --out DIR [--data DIR]   every sprite sheet (and the physics outlines)
-//   assetgen sounds  --out DIR                effects, music and voice clips
+//   assetgen sounds  --out DIR [--data DIR]   effects, music and voice clips (themes: voiceThemes.json)
 //   assetgen fonts   --out DIR                the game font
 //   assetgen icons   --out DIR                the desktop and window icon, every size
 //   assetgen --contact-sheet FILE.png [--sheet NAME] [--data DIR]
@@ -98,7 +98,7 @@ int sprites(const Options& options) {
 
 int sounds(const Options& options) {
 #ifdef QV_ASSETGEN_AUDIO
-  return assetgen::audio::generateSounds(options.out) ? 0 : 1;
+  return assetgen::audio::generateSounds(options.out, options.data) ? 0 : 1;
 #else
   (void)options;
   std::cout << "assetgen: sounds: the sound generator is not built in yet; nothing made\n";

@@ -472,8 +472,10 @@ struct AfterRecoveryCase {
   // Damages the files of a store whose last two saves held score 1, then score 2.
   void (*damage)(const std::filesystem::path& file, const std::filesystem::path& backup);
   double opensWith;    // the score the next launch reads (-1: absent)
-  // What the backup holds after two more saves, the second of score 3 (-1: absent): the
-  // first save after the recovery, never the damaged or tampered file.
+  // What the backup holds after the first save that follows (-1: absent): the last good save
+  // the recovery came from, or that first save itself; never the damaged or tampered file.
+  double backupAfterFirst;
+  // And after the second save, of score 3: the first save after the recovery.
   double backupAfter;
 };
 
@@ -513,10 +515,30 @@ TEST_P(AfterRecoveryTest, TheNextSavesKeepOnlyTrustedValues) {
   auto s = openChecked();
   EXPECT_EQ(s->getNumber("score", -1), GetParam().opensWith);
   EXPECT_TRUE(s->verify().empty()) << "what the store holds after mending verifies";
+  // Both files read back whole after every save, the first one included.
+  auto readsBack = [](const std::filesystem::path& path) {
+    std::string error;
+    auto text = AtomicFile::read(path, error);
+    return text && StoreFile::parse(*text, error);
+  };
   s->set("totalPlays", 1);
   ASSERT_TRUE(s->save());
+  EXPECT_TRUE(readsBack(file));
+  EXPECT_EQ(scoreIn(file), GetParam().opensWith);
+  EXPECT_TRUE(readsBack(backup)) << "the first save leaves a backup that reads";
+  EXPECT_EQ(scoreIn(backup), GetParam().backupAfterFirst);
+  {
+    std::vector<std::string> failed;
+    auto again = openChecked(&failed);
+    EXPECT_TRUE(failed.empty()) << "the first save verifies";
+    EXPECT_EQ(again->getNumber("score", -1), GetParam().opensWith);
+    EXPECT_EQ(again->getNumber("totalPlays"), 1);
+  }
   s->set("score", 3);
   ASSERT_TRUE(s->save());
+  EXPECT_TRUE(readsBack(file));
+  EXPECT_EQ(scoreIn(file), 3);
+  EXPECT_TRUE(readsBack(backup));
   EXPECT_EQ(scoreIn(backup), GetParam().backupAfter);
   EXPECT_EQ(openChecked()->getNumber("score"), 3);
 }
@@ -528,25 +550,31 @@ INSTANTIATE_TEST_SUITE_P(
                           [](const auto& file, const auto&) {
                             test::spit(file, test::slurp(file).substr(0, 20));
                           },
-                          1, 1},
+                          1, 1, 1},
+        AfterRecoveryCase{"BothTruncated",
+                          [](const auto& file, const auto& backup) {
+                            test::spit(file, test::slurp(file).substr(0, 20));
+                            test::spit(backup, test::slurp(backup).substr(0, 20));
+                          },
+                          -1, -1, -1},
         AfterRecoveryCase{"MainTampered",
                           [](const auto& file, const auto&) { replaceIn(file, "\"score\":2", "\"score\":99"); },
-                          1, 1},
+                          1, 1, 1},
         // The backup's value is checked too before it is taken back.
         AfterRecoveryCase{"BothTampered",
                           [](const auto& file, const auto& backup) {
                             replaceIn(file, "\"score\":2", "\"score\":99");
                             replaceIn(backup, "\"score\":1", "\"score\":99");
                           },
-                          -1, -1},
+                          -1, -1, -1},
         AfterRecoveryCase{"MainTamperedBackupGone",
                           [](const auto& file, const auto& backup) {
                             replaceIn(file, "\"score\":2", "\"score\":99");
                             std::filesystem::remove(backup);
                           },
-                          -1, -1},
+                          -1, -1, -1},
         AfterRecoveryCase{"MainGone",
-                          [](const auto& file, const auto&) { std::filesystem::remove(file); }, 1, 1}),
+                          [](const auto& file, const auto&) { std::filesystem::remove(file); }, 1, 1, 1}),
     [](const testing::TestParamInfo<AfterRecoveryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileOfACutSaveNeverLeaksIntoTheNextSave) {
@@ -566,8 +594,15 @@ TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileOfACutSaveNeverLeaksIntoTheNextS
       EXPECT_EQ(s->getNumber("score"), 42);
       s->set("score", 43);
       ASSERT_TRUE(s->save());
+      // The first save already: whole files, the replaced save as the backup, no leftover.
+      EXPECT_EQ(scoreIn(file), 43);
+      EXPECT_EQ(scoreIn(s->backupPath()), 42);
+      EXPECT_FALSE(std::filesystem::exists(AtomicFile::temporaryFor(file)));
+      EXPECT_EQ(openChecked()->getNumber("score"), 43);
       s->set("score", 44);
       ASSERT_TRUE(s->save());
+      EXPECT_EQ(scoreIn(file), 44);
+      EXPECT_EQ(scoreIn(s->backupPath()), 43);
     }
     std::string error;
     ASSERT_TRUE(StoreFile::parse(test::slurp(file), error)) << error;

@@ -12,8 +12,12 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/Autoplay.h"
 #include "game/characters/CharacterBody.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/Death.h"
 #include "game/gameplay/Gameplay.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

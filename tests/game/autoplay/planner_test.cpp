@@ -7,31 +7,13 @@
 
 #include "game/app/AutoplayPlanner.h"
 #include "game/gameplay/LaunchControl.h"
+#include "tests/game/ShippedLaunchTuning.h"
 
 namespace quorvel {
 namespace {
 
 // The shipped launch tuning.
-LaunchTuning tuning() {
-  LaunchTuning t;
-  t.bounceFrames = 14;
-  t.swipeFrames = 22;
-  t.maxDis = 200;
-  t.m = 3.8;
-  t.speedMultiplier = 10;
-  t.minPower = 130;
-  t.maxPower = 230;
-  t.swipeMultiplier = 1.6;
-  t.randomXSpeed = 50;
-  t.minYPower = 85;
-  t.maxYPower = 500;
-  t.firstTouchYPower = 500;
-  t.yHitArea = -20;
-  t.gravityStart = 1.2;
-  t.gravIncreasePerHit = 0.005;
-  t.allScreen = true;
-  return t;
-}
+LaunchTuning tuning() { return test::shippedLaunchTuning(); }
 
 BotWorld world(qv::Vec2 at, qv::Vec2 velocity = {0, 0}) {
   BotWorld w;

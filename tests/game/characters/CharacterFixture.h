@@ -16,7 +16,12 @@
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
 #include "game/characters/CharacterEye.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/Layers.h"
+#include "game/presentation/PositionalAudio.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {

@@ -6,8 +6,11 @@
 
 #include "engine/display/Sprite.h"
 #include "engine/physics/Body.h"
+#include "game/characters/Objects.h"
 #include "game/presentation/Helpers.h"
 #include "game/presentation/Sounds.h"
+#include "game/presentation/Voices.h"
+#include "game/state/GameVars.h"
 #include "tests/game/characters/CharacterFixture.h"
 
 namespace quorvel::test {
@@ -67,6 +70,23 @@ TEST_F(BodyStates, TheSkimZoneFollowsTheBody) {
   EXPECT_DOUBLE_EQ(b->skimmer->x(), 120);
   EXPECT_DOUBLE_EQ(b->skimmer->y(), 180);
   EXPECT_DOUBLE_EQ(b->skimmer->rotation(), 33);
+}
+
+TEST_F(BodyStates, TheSkimZoneIsTheBodysOutlineAtTwiceItsSize) {
+  for (const std::string name : {std::string("Banana"), app().objects.objectData().front().name,
+                                 app().objects.objectData().back().name}) {
+    SCOPED_TRACE(name);
+    auto b = make(name);
+    ASSERT_NE(b->physicsBody(), nullptr);
+    ASSERT_NE(b->skimmerBody(), nullptr);
+    const double body = b->physicsBody()->mass();
+    ASSERT_GT(body, 0);
+    EXPECT_EQ(b->skimmerBody()->shapeCount(), b->physicsBody()->shapeCount());
+    // The same outline twice as wide and twice as tall: four times the area, so four times
+    // the mass at the same density.
+    EXPECT_NEAR(b->skimmerBody()->mass() / body, 4.0, 1e-3);
+    b->destroy();
+  }
 }
 
 TEST_F(BodyStates, FaceSpecialsOfTheLayouts) {

@@ -5,6 +5,7 @@
 #include "engine/display/Sprite.h"
 #include "game/gameplay/ContactFlags.h"
 #include "game/presentation/Helpers.h"
+#include "game/state/GameVars.h"
 #include "tests/game/characters/CharacterFixture.h"
 
 namespace quorvel::test {

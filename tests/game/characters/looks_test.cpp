@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/display/Sprite.h"
+#include "game/characters/Objects.h"
 #include "game/presentation/SpriteManager.h"
 #include "tests/game/characters/CharacterFixture.h"
 

@@ -4,6 +4,7 @@
 #include "engine/display/Text.h"
 #include "game/characters/DeathScoreSign.h"
 #include "game/characters/Face.h"
+#include "game/state/GameVars.h"
 #include "tests/game/characters/CharacterFixture.h"
 
 namespace quorvel::test {

@@ -14,6 +14,8 @@
 #include "game/hazards/Sequences.h"
 #include "game/screens/GameOver.h"
 #include "game/screens/ScoreBoard.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

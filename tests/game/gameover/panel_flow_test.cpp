@@ -11,6 +11,8 @@
 #include "game/screens/LetteredArt.h"
 #include "game/screens/Medals.h"
 #include "game/screens/Tips.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/gameover/PanelFixture.h"
 
 namespace quorvel::test {
@@ -167,7 +169,8 @@ TEST_F(PanelFixture, TheTipHoldsTheBuildFor1500MsAndNoTipFor10) {
     long score;
     double totalPlays;
     double buildMs;
-  } cases[] = {{0, 1, GameOver::kBuildAfterTipMs}, {19, 50, GameOver::kBuildAfterTipMs}, {20, 10, GameOver::kBuildMs}};
+    bool tip;
+  } cases[] = {{0, 1, 1500, true}, {19, 50, 1500, true}, {20, 10, 10, false}};
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(toHover());
     settings().set("totalPlays", c.totalPlays);
@@ -177,7 +180,7 @@ TEST_F(PanelFixture, TheTipHoldsTheBuildFor1500MsAndNoTipFor10) {
     EXPECT_EQ(panel()->row(0), nullptr) << c.score << ": not built yet";
     h().step(1);
     ASSERT_NE(panel()->row(0), nullptr) << c.score << ": built on its millisecond";
-    EXPECT_EQ(panel()->tipShown(), c.buildMs == GameOver::kBuildAfterTipMs);
+    EXPECT_EQ(panel()->tipShown(), c.tip);
   }
 }
 
@@ -294,7 +297,7 @@ TEST_F(PanelFixture, OneTickCanCompleteSeveralMedals) {
     EXPECT_EQ(doneCalls, 1) << c.type << ": done at once, while the medal shows";
     EXPECT_EQ(row->valueText(), c.valueDuring) << c.type;
     EXPECT_EQ(row->goalText(), c.goalDuring) << c.type;
-    h().step(MedalRow::kMedalPauseMs - 1);
+    h().step(999);  // the goal just reached stays up 1000 ms
     EXPECT_EQ(row->goalText(), c.goalDuring) << c.type;
     h().step(1);
     EXPECT_EQ(row->goalText(), c.goalAfter) << c.type;

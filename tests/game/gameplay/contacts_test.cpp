@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "game/presentation/Sounds.h"
+#include "game/state/GameVars.h"
 #include "tests/game/gameplay/PlayFixture.h"
 
 namespace quorvel::test {

@@ -11,6 +11,8 @@
 #include "game/gameplay/Layers.h"
 #include "game/hazards/Sequences.h"
 #include "game/presentation/Sounds.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/gameplay/PlayFixture.h"
 
 namespace quorvel::test {

@@ -8,6 +8,7 @@
 #include "engine/core/Transitions.h"
 #include "game/presentation/Helpers.h"
 #include "game/presentation/Sounds.h"
+#include "game/state/GameVars.h"
 #include "tests/game/gameplay/PlayFixture.h"
 
 namespace quorvel::test {

@@ -4,32 +4,13 @@
 #include <cmath>
 
 #include "game/gameplay/LaunchControl.h"
+#include "tests/game/ShippedLaunchTuning.h"
 
 namespace quorvel::test {
 namespace {
 
 // The shipped tuning values.
-LaunchTuning defaults() {
-  LaunchTuning t;
-  t.bounceFrames = 14;
-  t.swipeFrames = 22;
-  t.maxDis = 200;
-  t.m = 3.8;
-  t.speedMultiplier = 10;
-  t.minPower = 130;
-  t.maxPower = 230;
-  t.swipeMultiplier = 1.6;
-  t.randomXSpeed = 50;
-  t.minYPower = 85;
-  t.maxYPower = 500;
-  t.firstTouchYPower = 500;
-  t.yHitArea = -20;
-  t.gravityStart = 1.2;
-  t.gravIncreasePerHit = 0.005;
-  t.iPadMultiplier = 0.9;
-  t.allScreen = true;
-  return t;
-}
+LaunchTuning defaults() { return shippedLaunchTuning(); }
 
 LaunchInput tapAt(qv::Vec2 point, qv::Vec2 character = {160, 300}) {
   LaunchInput in;

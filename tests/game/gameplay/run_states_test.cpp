@@ -4,6 +4,7 @@
 
 #include "game/hazards/Pickups.h"
 #include "game/screens/Tips.h"
+#include "game/state/GameVars.h"
 #include "tests/game/gameplay/PlayFixture.h"
 
 namespace quorvel::test {

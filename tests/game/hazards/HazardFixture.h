@@ -21,6 +21,7 @@
 #include "game/hazards/Bomb.h"
 #include "game/hazards/Laser.h"
 #include "game/hazards/Lasers.h"
+#include "game/state/GameVars.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

@@ -6,6 +6,8 @@
 
 #include "engine/display/Sprite.h"
 #include "game/hazards/Rocket.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/state/GameVars.h"
 #include "tests/game/hazards/HazardFixture.h"
 
 namespace quorvel::test {

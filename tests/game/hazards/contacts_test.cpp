@@ -2,6 +2,8 @@
 // their flags. The character is held still in the air, and the hazards are brought to it.
 #include "game/characters/CharacterBody.h"
 #include "game/hazards/Rocket.h"
+#include "game/presentation/Sounds.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/hazards/HazardFixture.h"
 
 namespace quorvel::test {
@@ -93,7 +95,7 @@ TEST_F(Contacts, NearMissOfAMainBladeCountsNothingButStainsBoth) {
 
 TEST_F(Contacts, WaitingBombIsHarmlessLaunchedBombBlowsUpAndBurns) {
   CharacterBody& c = play({160, 300});
-  auto bomb = Bomb::create(app(), game(), {160, 100, 0, 0});
+  auto bomb = Bomb::create(app(), game().layers(), {160, 100, 0, 0});
   touch(bomb, {160, 300}, {160, 100});
   EXPECT_FALSE(c.burned);
   EXPECT_FALSE(bomb->isRemoved());
@@ -134,7 +136,7 @@ TEST_F(Contacts, RocketBurstsOnTheCharacter) {
 
 TEST_F(Contacts, AnvilShovesTheCharacterAndRingsOnlyOnTheFirstTouch) {
   CharacterBody& c = play({160, 300});
-  auto anvil = Anvil::create(app(), game(), 160);
+  auto anvil = Anvil::create(app(), game().layers(), 160);
   auto ringing = [&] {
     int n = 0;
     for (int ch = 1; ch <= qv::Audio::kChannels; ++ch) {

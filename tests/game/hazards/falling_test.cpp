@@ -13,7 +13,7 @@ using Bombs = HazardFixture;
 TEST_F(Anvils, CountedWhenCreatedAndHangingUntilTurnedOn) {
   toGame();
   std::vector<std::shared_ptr<Anvil>> anvils;
-  for (double x : {50.0, 160.0, 270.0}) anvils.push_back(Anvil::create(app(), game(), x));
+  for (double x : {50.0, 160.0, 270.0}) anvils.push_back(Anvil::create(app(), game().layers(), x));
   EXPECT_EQ(vars().dodgeAnvils, 3) << "counted at once, dropped or not";
   for (const auto& a : anvils) {
     EXPECT_DOUBLE_EQ(a->y(), -200);
@@ -26,7 +26,7 @@ TEST_F(Anvils, CountedWhenCreatedAndHangingUntilTurnedOn) {
 
 TEST_F(Anvils, EdgesInHopsFallsAndGoesThreeSecondsAfterTheDrop) {
   toGame();
-  auto a = Anvil::create(app(), game(), 160);
+  auto a = Anvil::create(app(), game().layers(), 160);
   a->turnOn();
   h().advance(1000);
   EXPECT_NEAR(a->y(), -100, 1e-3);
@@ -49,7 +49,7 @@ TEST_F(Anvils, EdgesInHopsFallsAndGoesThreeSecondsAfterTheDrop) {
 
 TEST_F(Anvils, DropTimeStandsStillDuringTheHitStop) {
   toGame();
-  auto a = Anvil::create(app(), game(), 160);
+  auto a = Anvil::create(app(), game().layers(), 160);
   a->turnOn();
   h().advance(1500);
   ASSERT_TRUE(a->dropped());
@@ -65,8 +65,8 @@ TEST_F(Anvils, PassThroughBladesAndEachOther) {
   toGame();
   // A blade right below the anvil's drop, a second anvil dropped at the same place.
   auto saw = blade({}, {160, 200});
-  auto a = Anvil::create(app(), game(), 160);
-  auto b = Anvil::create(app(), game(), 160);
+  auto a = Anvil::create(app(), game().layers(), 160);
+  auto b = Anvil::create(app(), game().layers(), 160);
   a->turnOn();
   b->turnOn();
   h().advance(1500 + 1000);
@@ -79,7 +79,7 @@ TEST_F(Anvils, PassThroughBladesAndEachOther) {
 TEST_F(Anvils, StopAtTheSideWalls) {
   toGame();
   // The walls are ordinary bodies: an anvil pushed against one stays on the screen.
-  auto a = Anvil::create(app(), game(), 60);
+  auto a = Anvil::create(app(), game().layers(), 60);
   a->turnOn();
   h().advance(1500);
   physics().bodyOf(*a)->setLinearVelocity(-400, 0);
@@ -89,7 +89,7 @@ TEST_F(Anvils, StopAtTheSideWalls) {
 
 TEST_F(Bombs, WaitingBombIsHarmlessAndSmokes) {
   toGame();
-  auto bomb = Bomb::create(app(), game(), {100, 150, 270, 300});
+  auto bomb = Bomb::create(app(), game().layers(), {100, 150, 270, 300});
   EXPECT_EQ(vars().dodgeBombs, 1);
   EXPECT_NE(h().state()["log"].dump().find("MAKE BOMB"), std::string::npos);
   EXPECT_FALSE(bomb->laserKill);
@@ -105,7 +105,7 @@ TEST_F(Bombs, WaitingBombIsHarmlessAndSmokes) {
 
 TEST_F(Bombs, LaunchedStraightUpAtItsSpeedUnderHalfGravity) {
   toGame();
-  auto bomb = Bomb::create(app(), game(), {160, 300, 270, 300});
+  auto bomb = Bomb::create(app(), game().layers(), {160, 300, 270, 300});
   bomb->turnOn();
   EXPECT_TRUE(bomb->isBomb);
   EXPECT_TRUE(bomb->laserKill);
@@ -126,7 +126,7 @@ TEST_F(Bombs, LaunchedStraightUpAtItsSpeedUnderHalfGravity) {
 
 TEST_F(Bombs, GoesTenSecondsAfterItsLaunch) {
   toGame();
-  auto bomb = Bomb::create(app(), game(), {160, 100, 0, 0});
+  auto bomb = Bomb::create(app(), game().layers(), {160, 100, 0, 0});
   bomb->turnOn();
   h().frames(599);  // 9983 ms
   EXPECT_FALSE(bomb->isRemoved());
@@ -137,7 +137,7 @@ TEST_F(Bombs, GoesTenSecondsAfterItsLaunch) {
 
 TEST_F(Bombs, ExplodesOnceAndGoesTenMillisecondsLater) {
   toGame();
-  auto bomb = Bomb::create(app(), game(), {160, 100, 0, 0});
+  auto bomb = Bomb::create(app(), game().layers(), {160, 100, 0, 0});
   bomb->turnOn();
   h().frames(3);
   bomb->explode();
@@ -154,8 +154,8 @@ TEST_F(Bombs, ExplodesOnceAndGoesTenMillisecondsLater) {
 
 TEST_F(Bombs, GoneWithItsScene) {
   toGame();
-  std::shared_ptr<Bomb> bomb = Bomb::create(app(), game(), {160, 100, 0, 0});
-  std::shared_ptr<Anvil> anvil = Anvil::create(app(), game(), 100);
+  std::shared_ptr<Bomb> bomb = Bomb::create(app(), game().layers(), {160, 100, 0, 0});
+  std::shared_ptr<Anvil> anvil = Anvil::create(app(), game().layers(), 100);
   anvil->turnOn();
   h().engine().scenes().gotoScene("reload");
   h().advance(100);

@@ -44,9 +44,9 @@ TEST_F(Looks, EveryHazardIsDrawnInPlay) {
   auto l = blade(launcher, {20, 330});
   auto beam = laser({env.W, 380}, 200);
   beam->turnOn();
-  auto anvil = Anvil::create(app(), game(), env.C.x + 40);
+  auto anvil = Anvil::create(app(), game().layers(), env.C.x + 40);
   anvil->turnOn();
-  auto bomb = Bomb::create(app(), game(), {env.C.x - 60, 300, 300, 250});
+  auto bomb = Bomb::create(app(), game().layers(), {env.C.x - 60, 300, 300, 250});
   h().advance(300);
   shot(h(), "hazards-charging.png");
   EXPECT_EQ(beam->beam(), Laser::Beam::Charging);

@@ -11,6 +11,7 @@
 #include "game/hazards/Blades.h"
 #include "game/hazards/Flies.h"
 #include "game/presentation/Helpers.h"
+#include "game/state/GameVars.h"
 #include "tests/game/layers/LayersFixture.h"
 
 namespace quorvel::test {

@@ -7,6 +7,7 @@
 #include "engine/display/RectShape.h"
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/presentation/Helpers.h"
 #include "tests/game/layers/LayersFixture.h"
 

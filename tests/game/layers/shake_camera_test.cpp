@@ -3,6 +3,7 @@
 
 #include "engine/display/RectShape.h"
 #include "game/app/App.h"
+#include "game/state/GameVars.h"
 #include "tests/game/layers/LayersFixture.h"
 
 namespace quorvel::test {

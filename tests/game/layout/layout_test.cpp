@@ -32,6 +32,7 @@
 #include "game/screens/LetteredArt.h"
 #include "game/screens/ScoreBoard.h"
 #include "game/screens/SecretSplash.h"
+#include "game/state/GameVars.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {

@@ -14,6 +14,7 @@
 #include "engine/display/Text.h"
 #include "engine/scene/SceneManager.h"
 #include "game/gameplay/Gameplay.h"
+#include "game/state/GameVars.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

@@ -18,6 +18,13 @@
 #include "engine/services/FakeServices.h"
 #include "game/app/App.h"
 #include "game/app/Startup.h"
+#include "game/characters/Objects.h"
+#include "game/presentation/ColorSchemes.h"
+#include "game/presentation/Languages.h"
+#include "game/presentation/Sounds.h"
+#include "game/presentation/SpriteManager.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/support/Harness.h"
 
 namespace quorvel::test {

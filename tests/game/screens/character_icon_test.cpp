@@ -8,6 +8,7 @@
 #include "engine/display/Text.h"
 #include "game/characters/CharacterBody.h"
 #include "game/characters/CharacterEye.h"
+#include "game/characters/Objects.h"
 #include "game/screens/CharacterIcon.h"
 #include "tests/game/screens/ScreensFixture.h"
 

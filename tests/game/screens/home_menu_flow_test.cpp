@@ -7,10 +7,13 @@
 
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/Gameplay.h"
 #include "game/screens/Button.h"
 #include "game/screens/CharacterIcon.h"
 #include "game/screens/Starters.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

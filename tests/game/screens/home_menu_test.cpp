@@ -5,10 +5,14 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "game/characters/Face.h"
+#include "game/presentation/Languages.h"
 #include "game/screens/Button.h"
 #include "game/screens/CharacterIcon.h"
 #include "game/screens/HomeMenu.h"
 #include "game/screens/Starters.h"
+#include "game/services/Options.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 namespace quorvel::test {

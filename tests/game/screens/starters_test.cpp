@@ -3,9 +3,11 @@
 
 #include <set>
 
+#include "game/characters/Objects.h"
 #include "game/screens/Button.h"
 #include "game/screens/CharacterIcon.h"
 #include "game/screens/Starters.h"
+#include "game/state/GameVars.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 namespace quorvel::test {

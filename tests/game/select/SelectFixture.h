@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "engine/scene/SceneManager.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/Gameplay.h"
 #include "game/screens/Button.h"
 #include "game/screens/CharacterIcon.h"
 #include "game/screens/CharacterSelect.h"
 #include "game/screens/HiddenTriggers.h"
 #include "game/screens/UnlockReveal.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

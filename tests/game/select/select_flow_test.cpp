@@ -6,10 +6,13 @@
 
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
+#include "game/characters/Objects.h"
 #include "game/screens/AdMulpable.h"
 #include "game/screens/Button.h"
 #include "game/screens/HiddenTriggers.h"
 #include "game/screens/Starters.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/select/SelectFixture.h"
 
 namespace quorvel::test {

@@ -11,6 +11,7 @@
 #include "game/characters/CharacterBody.h"
 #include "game/screens/Celebrations.h"
 #include "game/screens/SecretSplash.h"
+#include "game/state/GameVars.h"
 #include "tests/game/select/SelectFixture.h"
 
 namespace quorvel::test {

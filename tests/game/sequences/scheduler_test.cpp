@@ -11,6 +11,7 @@
 #include "engine/display/Group.h"
 #include "game/hazards/Sequences.h"
 #include "game/hazards/WarningMarker.h"
+#include "game/state/GameVars.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

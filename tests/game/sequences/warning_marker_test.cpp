@@ -8,6 +8,7 @@
 #include "engine/display/Group.h"
 #include "engine/display/Sprite.h"
 #include "game/hazards/WarningMarker.h"
+#include "game/presentation/Sounds.h"
 #include "tests/game/GameFixture.h"
 
 namespace quorvel::test {

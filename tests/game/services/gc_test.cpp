@@ -9,6 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/services/AppEvents.h"
 #include "game/app/Startup.h"
+#include "game/screens/ScoreBoard.h"
+#include "game/services/Gc.h"
+#include "game/state/GameVars.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/services/ServicesFixture.h"
 
 namespace quorvel::test {
@@ -180,7 +184,7 @@ TEST_F(GcTest, AConfirmedScoreRunsItsCompletionThreeHundredMillisecondsLater) {
   EXPECT_TRUE(logged("Sent score topScore 250"));
   ASSERT_EQ(lb().scoreQueries.size(), queries + 1) << "the friends' rank is fetched again";
   EXPECT_EQ(lb().scoreQueries.back().playerScope, PlayerScope::FriendsOnly);
-  h().step(Gc::kCompletionDelayMs - 1);
+  h().step(299);  // the completion comes 300 ms after the confirmation
   EXPECT_EQ(completions, 0);
   h().step(1);
   EXPECT_EQ(completions, 1);
@@ -227,7 +231,7 @@ TEST_F(GcTest, AndroidRanksComeFromASecondRequestAndAnEmptyListIsTheLastRank) {
   gc().getLocalPosition(PlayerScope::Global, "A_top", [&](std::int64_t r) { ranks.push_back(r); });
   ASSERT_EQ(lb().scoreQueries.size(), 1u);
   EXPECT_EQ(lb().scoreQueries[0].range, std::make_pair(1, 5));
-  h().step(Gc::kSecondRankRequestMs - 1);
+  h().step(59);  // the follow-up request goes 60 ms after the first
   EXPECT_EQ(lb().scoreQueries.size(), 1u);
   h().step(1);
   ASSERT_EQ(lb().scoreQueries.size(), 2u);

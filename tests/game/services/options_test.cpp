@@ -8,6 +8,9 @@
 #include "engine/display/Sprite.h"
 #include "game/presentation/Sounds.h"
 #include "game/screens/Button.h"
+#include "game/services/Options.h"
+#include "game/state/GameSettings.h"
+#include "game/state/PlayerData.h"
 #include "tests/game/services/ServicesFixture.h"
 
 namespace quorvel::test {

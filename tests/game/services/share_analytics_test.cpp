@@ -17,8 +17,12 @@
 #include "engine/display/Group.h"
 #include "engine/display/SdlHandles.h"
 #include "engine/display/RectShape.h"
+#include "game/presentation/ColorSchemes.h"
 #include "game/screens/Button.h"
 #include "game/screens/GameOver.h"
+#include "game/services/KestrowAnalytics.h"
+#include "game/services/ShareGroup.h"
+#include "game/state/GameVars.h"
 #include "tests/game/services/ServicesFixture.h"
 
 namespace quorvel::test {

@@ -111,9 +111,9 @@ std::vector<Job> musicJobs(const std::string& espeak) {
   return jobs;
 }
 
-std::vector<Job> voiceJobs(const std::string& espeak) {
+std::vector<Job> voiceJobs(const std::string& espeak, const std::vector<VoiceTheme>& themes) {
   std::vector<Job> jobs;
-  for (const VoiceClip& clip : voiceClips()) {
+  for (const VoiceClip& clip : voiceClips(themes)) {
     Job job;
     job.relative = clip.relativePath().string();
     job.hash = BuildStamp::hashOf("voice|" + clip.text + "|" + clip.speaker.voice + "|" +
@@ -150,12 +150,18 @@ void runJobs(std::vector<Job*>& jobs, const fs::path& shareDir, const fs::path& 
 
 }  // namespace
 
-bool generateSounds(const std::filesystem::path& shareDir) {
+bool generateSounds(const std::filesystem::path& shareDir, const std::filesystem::path& dataDir) {
+  std::string why;
+  const auto themes = readVoiceThemes(dataDir, why);
+  if (!themes) {
+    std::cerr << "assetgen sounds: " << why << '\n';
+    return false;
+  }
   std::error_code ec;
   const fs::path scratch = shareDir / ".audio-scratch";
   fs::create_directories(shareDir / "sounds", ec);
   fs::create_directories(scratch, ec);
-  for (const VoiceTheme& theme : voiceThemes()) fs::create_directories(shareDir / "voices" / theme.name, ec);
+  for (const VoiceTheme& theme : *themes) fs::create_directories(shareDir / "voices" / theme.name, ec);
   if (ec) {
     std::cerr << "assetgen sounds: cannot create folders under " << shareDir << ": " << ec.message() << '\n';
     return false;
@@ -174,7 +180,7 @@ bool generateSounds(const std::filesystem::path& shareDir) {
     if (!espeak.empty() || j.relative.find("musicVocals") == std::string::npos) jobs.push_back(std::move(j));
   }
   if (!espeak.empty()) {
-    for (auto& j : voiceJobs(espeak)) jobs.push_back(std::move(j));
+    for (auto& j : voiceJobs(espeak, *themes)) jobs.push_back(std::move(j));
   }
 
   BuildStamp stamp(shareDir / ".audio.hash");  // dot-name: not installed

@@ -8,7 +8,7 @@ namespace assetgen::audio {
 
 // Writes shareDir/sounds/*.ogg (effects and the music streams) and shareDir/voices/THEME/*.ogg.
 // Outputs whose inputs did not change are kept. Returns false (and prints why) on error.
-bool generateSounds(const std::filesystem::path& shareDir);
+bool generateSounds(const std::filesystem::path& shareDir, const std::filesystem::path& dataDir);
 
 // Copies the game font as shareDir/fonts/CuteHandWriting.otf (Comic Neue Bold, OFL) and the
 // CJK fallback as shareDir/fonts/CJKFallback.ttc (WenQuanYi Micro Hei), each with its licence

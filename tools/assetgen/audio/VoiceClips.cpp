@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/assetgen/audio/OggFile.h"
 
@@ -63,13 +66,37 @@ int VoiceTheme::count(const std::string& kind) const {
   return 0;
 }
 
-const std::vector<VoiceTheme>& voiceThemes() {
-  static const std::vector<VoiceTheme> themes = {
-      {"01", 6, 5, 10, 4}, {"02", 3, 3, 4, 4}, {"03", 3, 6, 4, 4}, {"04", 6, 6, 8, 4},
-      {"05", 3, 6, 6, 5},  {"06", 8, 3, 11, 4}, {"07", 6, 4, 8, 4}, {"08", 6, 3, 6, 4},
-      {"09", 6, 3, 8, 4},  {"10", 4, 3, 7, 4}, {"11", 4, 3, 6, 4}, {"12", 3, 3, 6, 3},
-      {"13", 3, 3, 8, 3},  {"14", 3, 3, 9, 3}, {"15", 3, 3, 7, 3}, {"16", 4, 3, 7, 4},
-      {"17", 4, 3, 8, 5},  {"18", 4, 3, 5, 5}, {"micro", 6, 5, 10, 4}};
+std::optional<std::vector<VoiceTheme>> readVoiceThemes(const std::filesystem::path& dataDir,
+                                                       std::string& why) {
+  const auto file = dataDir / "voiceThemes.json";
+  std::ifstream in(file);
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (!in || doc.is_discarded() || !doc.is_object() || !doc.contains("themes") ||
+      !doc["themes"].is_array()) {
+    why = file.string() + ": not a table of voice themes";
+    return std::nullopt;
+  }
+  std::vector<VoiceTheme> themes;
+  for (const auto& row : doc["themes"]) {
+    VoiceTheme t;
+    if (!row.is_object() || !row.contains("name") || !row["name"].is_string()) {
+      why = file.string() + ": a theme without a name";
+      return std::nullopt;
+    }
+    t.name = row["name"].get<std::string>();
+    for (const std::string& kind : voiceKinds()) {
+      if (!row.contains(kind) || !row[kind].is_number_integer() || row[kind].get<int>() < 0) {
+        why = file.string();
+        why.append(": theme ").append(t.name).append(" has no count of ").append(kind);
+        return std::nullopt;
+      }
+    }
+    t.dead = row["dead"].get<int>();
+    t.jump = row["jump"].get<int>();
+    t.negative = row["negative"].get<int>();
+    t.positive = row["positive"].get<int>();
+    themes.push_back(std::move(t));
+  }
   return themes;
 }
 
@@ -83,10 +110,10 @@ std::filesystem::path VoiceClip::relativePath() const {
   return std::filesystem::path("voices") / theme / (kind + nn + ".ogg");
 }
 
-std::vector<VoiceClip> voiceClips() {
+std::vector<VoiceClip> voiceClips(const std::vector<VoiceTheme>& themes) {
   std::vector<VoiceClip> clips;
   int themeIndex = 0;
-  for (const VoiceTheme& theme : voiceThemes()) {
+  for (const VoiceTheme& theme : themes) {
     for (const std::string& kind : voiceKinds()) {
       const auto& lines = linesFor(kind);
       assert(static_cast<int>(lines.size()) >= theme.count(kind));

@@ -3,6 +3,7 @@
 // short exclamations of four kinds, spoken by espeak-ng with a voice of its own.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ struct VoiceTheme {
   int count(const std::string& kind) const;
 };
 
-// Every theme with its clip count per kind, in theme order.
-const std::vector<VoiceTheme>& voiceThemes();
+// Every theme with its clip count per kind, in theme order, from DATA/voiceThemes.json (the
+// table the game reads too). Null with `why` set when the file is missing or broken.
+std::optional<std::vector<VoiceTheme>> readVoiceThemes(const std::filesystem::path& dataDir,
+                                                       std::string& why);
 
 // The four kinds, in file order.
 const std::vector<std::string>& voiceKinds();
@@ -35,7 +38,7 @@ struct VoiceClip {
 };
 
 // Every clip of every theme, each with its words and voice.
-std::vector<VoiceClip> voiceClips();
+std::vector<VoiceClip> voiceClips(const std::vector<VoiceTheme>& themes);
 
 // Speaks one clip into `outFile` (Ogg Vorbis): trimmed, pitch-shifted, peak -1 dBFS.
 // `scratchDir` holds the temporary WAV. Returns false and fills `error` on failure.
