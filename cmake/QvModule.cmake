@@ -1,3 +1,18 @@
+# Unity builds: a target's sources are compiled a few at a time in one translation unit, so the
+# headers they share (our own, SDL, GoogleTest, JSON) are parsed and their templates
+# instantiated and compiled once a batch rather than once a file. That is most of a clean
+# build's time. QV_UNITY_BUILD names what builds this way: "tests" (the test binaries), "all"
+# (the engine and game libraries as well) or OFF. Sources of one target must then not define
+# the same name in their anonymous namespaces.
+set(QV_UNITY_BUILD "OFF" CACHE STRING "Unity builds: OFF, tests or all")
+set_property(CACHE QV_UNITY_BUILD PROPERTY STRINGS OFF tests all)
+set(QV_UNITY_BATCH 8 CACHE STRING "Sources a unity batch holds")
+function(qv_unity target kind)
+  if(QV_UNITY_BUILD STREQUAL "all" OR (QV_UNITY_BUILD STREQUAL "tests" AND kind STREQUAL "tests"))
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+  endif()
+endfunction()
+
 # qv_module(NAME DIR DEPS...): one static library per engine or game folder, from every
 # source in that folder. Each module builds on its own, so a broken module does not stop
 # work on the others.
@@ -5,6 +20,7 @@ function(qv_module name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
+    qv_unity(${name} modules)
   else()
     add_library(${name} INTERFACE)
   endif()
@@ -37,6 +53,7 @@ function(qv_test name dir)
   endif()
   add_executable(${name} ${_srcs})
   qv_test_code_flags(${name})
+  qv_unity(${name} tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # LP_NUM_THREADS=0: Mesa's software OpenGL draws on the calling thread. Its worker threads

@@ -19,6 +19,7 @@ set(QV_PLAY_GAMES_IDS "" CACHE STRING "Google Play Games ids of the boards and a
 file(GLOB_RECURSE _game_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
 add_library(qv_game STATIC ${_game_srcs})
 target_include_directories(qv_game PUBLIC ${PROJECT_SOURCE_DIR})
+qv_unity(qv_game modules)
 target_link_libraries(qv_game PUBLIC qv_runner)
 target_compile_definitions(qv_game PUBLIC
   QV_SETTINGS_KEY="${QV_SETTINGS_KEY}" QV_STORE_SALT="${QV_STORE_SALT}"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "game/gameplay/LaunchControl.h"
 
@@ -9,10 +10,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeathCost = 10000;
 constexpr double kNearMargin = 60;     // content units of clearance worth keeping from harm
-constexpr double kTapDrop = 120;       // the finger lands this far below the character
+constexpr double kPlannedTapDrop = 120;  // the finger lands this far below the character
 constexpr int kWaitFrames = 6;         // waiting means no tap for this many frames
 constexpr int kReflexHold = 6;         // the assumed later taps hold this long
 constexpr double kBandTop = 0.3, kBandBottom = 0.62;  // the comfortable height, times H
@@ -56,7 +56,7 @@ struct Rollout {
 
   // A finger goes down (and swipes to vx at once).
   void tap(int hold, double vx) {
-    tapPoint = {p.x, std::min(p.y + kTapDrop, w.height - 10)};
+    tapPoint = {p.x, std::min(p.y + kPlannedTapDrop, w.height - 10)};
     framesSinceTap = 1;
     tapPoint.y += w.tuning.yHitArea;
     const LaunchResult r = computeLaunch(w.tuning, input(true));
@@ -96,7 +96,7 @@ struct Rollout {
 }  // namespace
 
 double AutoplayPlanner::beamDistance(const BotBeam& b, qv::Vec2 p, int k) {
-  const double a = (b.angle + b.turn * k) * kPi / 180.0;
+  const double a = (b.angle + b.turn * k) * std::numbers::pi / 180.0;
   const qv::Vec2 dir{std::cos(a), std::sin(a)};
   const qv::Vec2 pivot{b.pivot.x + b.velocity.x * k, b.pivot.y + b.velocity.y * k};
   const qv::Vec2 rel = p - pivot;

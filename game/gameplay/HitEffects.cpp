@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-std::shared_ptr<qv::Sprite> asSprite(const std::shared_ptr<qv::DisplayObject>& o) {
+std::shared_ptr<qv::Sprite> sharedSprite(const std::shared_ptr<qv::DisplayObject>& o) {
   return std::dynamic_pointer_cast<qv::Sprite>(o);
 }
 
@@ -156,7 +156,7 @@ void HitEffects::impactFlash(qv::Vec2 at, bool play) {
   flash->setPosition(at.x, at.y);
   flash->setRotation(app.engine.random().between(1, 360));
   layers_->background->insert(flash);
-  auto sprite = asSprite(flash);
+  auto sprite = sharedSprite(flash);
   if (play && sprite) sprite->play();
   else if (sprite) sprite->setFrame(1);
   removeAfter(app, flash, play ? kImpactFlashPlayedMs : kImpactFlashMs);
@@ -183,7 +183,7 @@ void HitEffects::splat(std::optional<qv::Vec2> at, double scale, bool upper, con
   const qv::Vec2 v = getPower(r.between(1, 360), length);
   s->setPosition(p.x + v.x, p.y + v.y);
   (upper ? layers_->splodges3 : layers_->splodges)->insert(s);
-  if (auto sprite = asSprite(s)) sprite->play();
+  if (auto sprite = sharedSprite(s)) sprite->play();
   // The animation starts at the next frame and runs its 900 ms; the pictures follow it.
   layers_->splatsAnimateUntil(app.engine.clock().nowMs() + kSplatMs + 50);
 }
@@ -276,7 +276,7 @@ bool HitEffects::impactCross(qv::Vec2 at) {
   cross->name = "impactCross";
   cross->setPosition(at.x, at.y);
   layers_->foreground->insert(cross);
-  if (auto sprite = asSprite(cross)) sprite->play();
+  if (auto sprite = sharedSprite(cross)) sprite->play();
   removeAfter(app, cross, kImpactCrossMs);
   return true;
 }

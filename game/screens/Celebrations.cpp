@@ -1,6 +1,7 @@
 #include "game/screens/Celebrations.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "engine/display/Display.h"
 #include "engine/display/RectShape.h"
@@ -14,10 +15,9 @@
 namespace quorvel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 qv::Vec2 along(qv::Vec2 from, double degrees, double distance) {
-  const double r = degrees * kPi / 180.0;
+  const double r = degrees * std::numbers::pi / 180.0;
   return {from.x + std::cos(r) * distance, from.y + std::sin(r) * distance};
 }
 

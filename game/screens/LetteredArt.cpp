@@ -1,6 +1,7 @@
 #include "game/screens/LetteredArt.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "engine/display/Display.h"
 #include "engine/display/Sprite.h"
@@ -15,7 +16,6 @@ namespace {
 
 // Copies of the letters round each one, far enough apart that the rim reads as one stroke.
 constexpr int kRimCopies = 16;
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void LetteredArt::build(App& app) {
       fill->setPosition(w.x, w.y);
       if (w.rim > 0) {
         for (int k = 0; k < kRimCopies; ++k) {
-          const double a = 2 * kPi * k / kRimCopies;
+          const double a = 2 * std::numbers::pi * k / kRimCopies;
           auto copy = app.engine.display().newText(o);
           copy->name = "phraseRim";
           copy->setFillColor(w.rimColor);

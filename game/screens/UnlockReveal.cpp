@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
@@ -25,7 +26,6 @@
 namespace quorvel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The achievement seam: reported once, remembered in the achievements store. The leaderboard
 // module takes this over with its own ids.
@@ -292,7 +292,7 @@ void UnlockReveal::burst(int num) {
   const qv::Color text = app_.colorSchemes.get("text");
   const qv::Color juice = icon->character() ? icon->character()->data.blood1 : text;
   for (int i = 1; i <= kBurstParticles; ++i) {
-    const double angle = 12.0 * i * kPi / 180.0;
+    const double angle = 12.0 * i * std::numbers::pi / 180.0;
     const double d = random.between(50, 350);
     auto p = app_.spriteManager.getSprite("particle");
     p->name = "revealParticle";

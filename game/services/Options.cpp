@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kFlashes = "flashes";
 
-qv::Sprite* asSprite(const std::shared_ptr<qv::DisplayObject>& o) { return dynamic_cast<qv::Sprite*>(o.get()); }
+qv::Sprite* spriteOf(const std::shared_ptr<qv::DisplayObject>& o) { return dynamic_cast<qv::Sprite*>(o.get()); }
 
 }  // namespace
 
@@ -352,7 +352,7 @@ void Options::toggleAllBlood() {
 }
 
 void Options::showBox(const std::string& key) {
-  if (auto* s = asSprite(box(key))) s->setFrame(isOn(key) ? 2 : 1);
+  if (auto* s = spriteOf(box(key))) s->setFrame(isOn(key) ? 2 : 1);
 }
 
 std::shared_ptr<qv::DisplayObject> Options::box(const std::string& key) const {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string lower(std::string s) {
+std::string lowercase(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
@@ -27,7 +27,7 @@ TEST(PhraseKeys, EveryKeyTheCodeUsesIsInTheTable) {
   nlohmann::json table = nlohmann::json::parse(in);
   std::set<std::string> keys;
   for (auto it = table["phrases"].begin(); it != table["phrases"].end(); ++it)
-    keys.insert(lower(it.key()));
+    keys.insert(lowercase(it.key()));
 
   // Literal keys handed to the language module anywhere in the game's code.
   const std::regex call(R"(languages_?\.get\(\s*"((?:[^"\\]|\\.)*)\")");
@@ -40,7 +40,7 @@ TEST(PhraseKeys, EveryKeyTheCodeUsesIsInTheTable) {
     const std::string code = text.str();
     for (std::sregex_iterator m(code.begin(), code.end(), call), end; m != end; ++m) {
       ++seen;
-      EXPECT_TRUE(keys.count(lower((*m)[1].str())))
+      EXPECT_TRUE(keys.count(lowercase((*m)[1].str())))
           << entry.path().filename().string() << " asks for \"" << (*m)[1].str() << "\"";
     }
   }

@@ -113,7 +113,7 @@ std::optional<fs::path> spritesDir() {
   return dir;
 }
 
-std::optional<json> readJson(const fs::path& path) {
+std::optional<json> readSheetJson(const fs::path& path) {
   std::ifstream in(path);
   if (!in) return std::nullopt;
   json j = json::parse(in, nullptr, false);
@@ -121,19 +121,19 @@ std::optional<json> readJson(const fs::path& path) {
   return j;
 }
 
-struct SurfaceDeleter {
+struct SheetSurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
-using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using SheetSurface = std::unique_ptr<SDL_Surface, SheetSurfaceDeleter>;
 
 // The image as tightly known RGBA bytes (nothing on failure).
-Surface loadRgba(const fs::path& path) {
-  Surface raw(IMG_Load(path.c_str()));
+SheetSurface loadSheetRgba(const fs::path& path) {
+  SheetSurface raw(IMG_Load(path.c_str()));
   if (!raw) return nullptr;
-  return Surface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  return SheetSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
 }
 
-const Uint8* pixel(const SDL_Surface* s, int x, int y) {
+const Uint8* sheetPixel(const SDL_Surface* s, int x, int y) {
   return static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
 }
 
@@ -144,13 +144,13 @@ class SpriteSheets : public ::testing::Test {
     if (!dir) GTEST_SKIP() << "no generated sprites under $QV_SHARE_DIR/sprites: build the assets target";
     dir_ = *dir;
     for (const std::string& name : kLoadOrder) {
-      if (auto j = readJson(dir_ / (name + ".json"))) {
+      if (auto j = readSheetJson(dir_ / (name + ".json"))) {
         sheets_[name] = *j;
       } else if (fs::exists(dir_ / (name + ".json"))) {
         ADD_FAILURE() << name << ".json is not valid JSON";
       }
     }
-    if (auto j = readJson(dir_ / "splash" / "kestrowSplash.json")) sheets_["kestrowSplash"] = *j;
+    if (auto j = readSheetJson(dir_ / "splash" / "kestrowSplash.json")) sheets_["kestrowSplash"] = *j;
   }
 
   fs::path folderOf(const std::string& sheet) const {
@@ -229,7 +229,7 @@ TEST_F(SpriteSheets, FrameIndexNumbersEveryFrameOnceFromOne) {
 TEST_F(SpriteSheets, LargerDescriptionsAreTheSmallOneScaled) {
   for (const auto& [name, sheet] : sheets_) {
     for (int scale : {2, 4}) {
-      const auto big = readJson(folderOf(name) / (name + "@" + std::to_string(scale) + "x.json"));
+      const auto big = readSheetJson(folderOf(name) / (name + "@" + std::to_string(scale) + "x.json"));
       ASSERT_TRUE(big) << name << " @" << scale << "x description missing or broken";
       json expected = sheet;
       for (json& r : expected["frames"])
@@ -266,7 +266,7 @@ TEST_F(SpriteSheets, ImagesHaveTheDescribedSizeAtEveryScale) {
   for (const auto& [name, sheet] : sheets_) {
     for (int scale : {1, 2, 4}) {
       const std::string suffix = scale == 1 ? "" : "@" + std::to_string(scale) + "x";
-      Surface image = loadRgba(folderOf(name) / (name + suffix + ".png"));
+      SheetSurface image = loadSheetRgba(folderOf(name) / (name + suffix + ".png"));
       ASSERT_TRUE(image) << name << suffix << ".png: " << IMG_GetError();
       EXPECT_EQ(image->w, sheet["sheetContentWidth"].get<int>() * scale) << name << suffix;
       EXPECT_EQ(image->h, sheet["sheetContentHeight"].get<int>() * scale) << name << suffix;
@@ -301,7 +301,7 @@ Coverage coverage(const SDL_Surface* image, const json& r) {
   double sum = 0;
   for (int y = r["y"].get<int>(); y < r["y"].get<int>() + r["height"].get<int>(); ++y)
     for (int x = r["x"].get<int>(); x < r["x"].get<int>() + r["width"].get<int>(); ++x) {
-      const Uint8* p = pixel(image, x, y);
+      const Uint8* p = sheetPixel(image, x, y);
       if (p[3] < 32) continue;
       ++c.visible;
       // Unpremultiplied by the loader; the darkest channel tells white from a colour.
@@ -323,7 +323,7 @@ TEST_F(SpriteSheets, TintedSpritesAreDrawnLightAndEveryFrameShowsSomething) {
   for (const std::string& name : kOwnSheets) {
     ASSERT_TRUE(sheets_.count(name)) << name;
     const json& sheet = sheets_[name];
-    Surface image = loadRgba(dir_ / (name + ".png"));
+    SheetSurface image = loadSheetRgba(dir_ / (name + ".png"));
     ASSERT_TRUE(image) << name;
     for (const auto& [frame, index] : sheet["frameIndex"].items()) {
       const Coverage c = coverage(image.get(), sheet["frames"][index.get<int>() - 1]);
@@ -355,28 +355,28 @@ TEST_F(SpriteSheets, RoundAndMovingArtIsNotCutByItsFrame) {
   for (int v = 1; v <= 3; ++v)
     for (int f = 0; f <= 18; ++f) splatFrames.push_back("shareSplat0" + std::to_string(v) + "_000" + two(f));
   for (const std::string& frame : splatFrames) cases.push_back({"splats", frame.c_str()});
-  std::map<std::string, Surface> images;
+  std::map<std::string, SheetSurface> images;
   for (const Case& c : cases) {
     ASSERT_TRUE(sheets_.count(c.sheet)) << c.sheet;
     const json& sheet = sheets_[c.sheet];
     ASSERT_TRUE(sheet["frameIndex"].contains(c.frame)) << c.frame;
-    Surface& image = images[c.sheet];
-    if (!image) image = loadRgba(dir_ / (std::string(c.sheet) + ".png"));
+    SheetSurface& image = images[c.sheet];
+    if (!image) image = loadSheetRgba(dir_ / (std::string(c.sheet) + ".png"));
     ASSERT_TRUE(image) << c.sheet;
     const json& r = sheet["frames"][sheet["frameIndex"][c.frame].get<int>() - 1];
     const int x0 = r["x"], y0 = r["y"], w = r["width"], h = r["height"];
     int touching = 0;
     for (int x = x0; x < x0 + w; ++x)
-      touching += (pixel(image.get(), x, y0)[3] > 16) + (pixel(image.get(), x, y0 + h - 1)[3] > 16);
+      touching += (sheetPixel(image.get(), x, y0)[3] > 16) + (sheetPixel(image.get(), x, y0 + h - 1)[3] > 16);
     for (int y = y0 + 1; y < y0 + h - 1; ++y)
-      touching += (pixel(image.get(), x0, y)[3] > 16) + (pixel(image.get(), x0 + w - 1, y)[3] > 16);
+      touching += (sheetPixel(image.get(), x0, y)[3] > 16) + (sheetPixel(image.get(), x0 + w - 1, y)[3] > 16);
     EXPECT_EQ(touching, 0) << c.frame << ": art reaches the frame's edge";
   }
 }
 
 TEST_F(SpriteSheets, NothingIsDrawnOutsideTheFrames) {
   for (const auto& [name, sheet] : sheets_) {
-    Surface image = loadRgba(folderOf(name) / (name + ".png"));
+    SheetSurface image = loadSheetRgba(folderOf(name) / (name + ".png"));
     ASSERT_TRUE(image) << name;
     std::vector<char> inside(static_cast<size_t>(image->w) * image->h, 0);
     for (const json& r : sheet["frames"])
@@ -386,7 +386,7 @@ TEST_F(SpriteSheets, NothingIsDrawnOutsideTheFrames) {
     int stray = 0;
     for (int y = 0; y < image->h; ++y)
       for (int x = 0; x < image->w; ++x)
-        if (!inside[static_cast<size_t>(y) * image->w + x] && pixel(image.get(), x, y)[3] != 0) ++stray;
+        if (!inside[static_cast<size_t>(y) * image->w + x] && sheetPixel(image.get(), x, y)[3] != 0) ++stray;
     EXPECT_EQ(stray, 0) << name << ": pixels drawn in the padding";
   }
 }

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path shareDir() {
+fs::path soundsShareDir() {
   const char* dir = std::getenv("QV_SHARE_DIR");
   return dir ? fs::path(dir) : fs::path();
 }
@@ -25,7 +25,7 @@ fs::path shareDir() {
 // Skips (rather than fails) in a build configured without generated assets.
 #define REQUIRE_GENERATED_AUDIO()                                                        \
   do {                                                                                  \
-    if (shareDir().empty() || !fs::is_directory(shareDir() / "sounds"))                 \
+    if (soundsShareDir().empty() || !fs::is_directory(soundsShareDir() / "sounds"))                 \
       GTEST_SKIP() << "no generated sounds under QV_SHARE_DIR (assets not built)";      \
   } while (0)
 
@@ -129,7 +129,7 @@ void expectSeamless(const std::string& name, const Decoded& d) {
 TEST(GeneratedEffects, EveryEffectDecodesWithSaneLengthAndNoClipping) {
   REQUIRE_GENERATED_AUDIO();
   for (const std::string& name : effectNames()) {
-    const fs::path path = shareDir() / "sounds" / (name + ".ogg");
+    const fs::path path = soundsShareDir() / "sounds" / (name + ".ogg");
     const Decoded d = decode(path);
     ASSERT_TRUE(d.ok) << path << " is missing or does not decode";
     EXPECT_GE(d.seconds(), 0.015) << name;
@@ -143,7 +143,7 @@ TEST(GeneratedEffects, EveryEffectDecodesWithSaneLengthAndNoClipping) {
 TEST(GeneratedEffects, LoopsJoinSeamlessly) {
   REQUIRE_GENERATED_AUDIO();
   for (const char* name : kLoopingEffects) {
-    expectSeamless(name, decode(shareDir() / "sounds" / (std::string(name) + ".ogg")));
+    expectSeamless(name, decode(soundsShareDir() / "sounds" / (std::string(name) + ".ogg")));
   }
 }
 
@@ -153,7 +153,7 @@ TEST(GeneratedMusic, EachStyleHasItsTwelveLoopingStreams) {
     const std::vector<std::string> names = musicNames(prefix);
     ASSERT_EQ(names.size(), 12u);
     for (const std::string& name : names) {
-      const Decoded d = decode(shareDir() / "sounds" / (name + ".ogg"));
+      const Decoded d = decode(soundsShareDir() / "sounds" / (name + ".ogg"));
       ASSERT_TRUE(d.ok) << name << " is missing or does not decode";
       EXPECT_GE(d.seconds(), 20.0) << name;
       EXPECT_LE(d.seconds(), 40.0) << name;
@@ -163,7 +163,7 @@ TEST(GeneratedMusic, EachStyleHasItsTwelveLoopingStreams) {
       expectSeamless(name, d);
     }
     // Android plays this one instrumental over and over instead of the sequence.
-    const Decoded android = decode(shareDir() / "sounds" / (prefix + "musicInstrumental01_a.ogg"));
+    const Decoded android = decode(soundsShareDir() / "sounds" / (prefix + "musicInstrumental01_a.ogg"));
     ASSERT_TRUE(android.ok) << prefix << "musicInstrumental01_a";
     expectSeamless(prefix + "musicInstrumental01_a", android);
   }
@@ -218,7 +218,7 @@ TEST(GeneratedVoices, EveryThemeHasEveryClipShortAndUnclipped) {
         {"dead", t.dead}, {"jump", t.jump}, {"negative", t.negative}, {"positive", t.positive}};
     for (const auto& [kind, count] : kinds) {
       for (int n = 1; n <= count; ++n) {
-        const fs::path path = shareDir() / "voices" / t.theme / (std::string(kind) + twoDigits(n) + ".ogg");
+        const fs::path path = soundsShareDir() / "voices" / t.theme / (std::string(kind) + twoDigits(n) + ".ogg");
         const Decoded d = decode(path);
         ASSERT_TRUE(d.ok) << path << " is missing or does not decode";
         EXPECT_GE(d.seconds(), 0.08) << path;
@@ -237,7 +237,7 @@ TEST(GeneratedVoices, MicroThemeSoundsHigherThanTheOthers) {
     std::vector<double> pitches;
     for (const char* kind : {"dead", "jump", "negative", "positive"}) {
       for (int n = 1; n <= 3; ++n) {
-        const Decoded d = decode(shareDir() / "voices" / theme / (std::string(kind) + twoDigits(n) + ".ogg"));
+        const Decoded d = decode(soundsShareDir() / "voices" / theme / (std::string(kind) + twoDigits(n) + ".ogg"));
         if (d.ok && pitchOf(d) > 0.0) pitches.push_back(pitchOf(d));
       }
     }
@@ -252,7 +252,7 @@ TEST(GeneratedVoices, MicroThemeSoundsHigherThanTheOthers) {
 }
 
 TEST(GeneratedFonts, HandWrittenAndFallbackFontsShipWithLicences) {
-  if (shareDir().empty() || !fs::is_directory(shareDir() / "fonts")) {
+  if (soundsShareDir().empty() || !fs::is_directory(soundsShareDir() / "fonts")) {
     GTEST_SKIP() << "no installed fonts under QV_SHARE_DIR (assets not built)";
   }
   struct FontFile {
@@ -263,12 +263,12 @@ TEST(GeneratedFonts, HandWrittenAndFallbackFontsShipWithLicences) {
   const FontFile fonts[] = {{"CuteHandWriting.otf", "OTTO", "CuteHandWriting-LICENSE.txt"},
                             {"CJKFallback.ttc", "ttcf", "CJKFallback-LICENSE.txt"}};
   for (const FontFile& f : fonts) {
-    std::ifstream in(shareDir() / "fonts" / f.name, std::ios::binary);
+    std::ifstream in(soundsShareDir() / "fonts" / f.name, std::ios::binary);
     ASSERT_TRUE(in) << f.name;
     char magic[4] = {};
     in.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), f.magic) << f.name << " is not the expected font format";
-    const fs::path licence = shareDir() / "fonts" / f.licence;
+    const fs::path licence = soundsShareDir() / "fonts" / f.licence;
     ASSERT_TRUE(fs::is_regular_file(licence)) << licence;
     EXPECT_GT(fs::file_size(licence), 100u) << licence;
   }

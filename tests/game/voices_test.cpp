@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A silent 16-bit mono WAV: the silent device reads only its header.
-void writeWav(const fs::path& path, double ms) {
+void writeVoiceWav(const fs::path& path, double ms) {
   const std::uint32_t rate = 8000;
   const std::uint32_t bytes = static_cast<std::uint32_t>(rate * ms / 1000.0) * 2;
   std::ofstream out(path, std::ios::binary);
@@ -57,7 +57,7 @@ class VoicesTest : public ::testing::Test {
       fs::create_directories(root_ / "share" / "voices" / t.name);
       for (const char* kind : Voices::kinds())
         for (int i = 1; i <= t.count(kind); ++i)
-          writeWav(root_ / "share" / "voices" / t.name / (clipName(kind, i) + ".wav"), 200);
+          writeVoiceWav(root_ / "share" / "voices" / t.name / (clipName(kind, i) + ".wav"), 200);
     }
   }
   void TearDown() override {

@@ -19,7 +19,7 @@
 namespace quorvel::test {
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kMenuFrameMs = 1000.0 / 60.0;
 
 class HomeMenuFlow : public GameFixture {
  protected:
@@ -103,7 +103,7 @@ TEST_F(HomeMenuFlow, FirstLaunchShowsTheStarterPickOnItsTimetable) {
     SCOPED_TRACE(dues[i].name);
     // Hidden on the last frame before it is due, shown on the first frame at or after it.
     EXPECT_GE(shownAt[i], dues[i].atMs - 1e-6);
-    EXPECT_LT(shownAt[i], dues[i].atMs + kFrameMs - 1e-6);
+    EXPECT_LT(shownAt[i], dues[i].atMs + kMenuFrameMs - 1e-6);
   }
   for (const auto& icon : icons) EXPECT_TRUE(icon->nameText()->isVisible());
   EXPECT_FALSE(shown(pickPlay())) << "still no choice";

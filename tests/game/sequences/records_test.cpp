@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-const ExprGeometry kPhone{320, 568, 160, 284};
+const ExprGeometry kRecordsPhone{320, 568, 160, 284};
 
 TEST(SequenceRecords, ReadsEveryKindWithItsFields) {
   json list = json::parse(R"([
@@ -32,7 +32,7 @@ TEST(SequenceRecords, ReadsEveryKindWithItsFields) {
      "pickups": [{"life": 2000, "score": 3, "x": "W - 50", "y": 25},
                  {"delay": 0, "life": 1500, "score": 1, "x": 1, "y": 2}]},
     {"difficulty": 1, "toTest": true}])");
-  SequenceLoad load = loadSequenceRecords(list, kPhone);
+  SequenceLoad load = loadSequenceRecords(list, kRecordsPhone);
   ASSERT_TRUE(load.ok()) << load.error;
   ASSERT_EQ(load.records.size(), 2u);
   const SequenceRecord& r = load.records[0];
@@ -138,13 +138,13 @@ TEST(SequenceRecords, AFaultyListIsRefusedWholeNamingThePlace) {
       {R"({"difficulty": 2, "toTest": 1})", "record 2.toTest: is not true or false"},
   };
   for (const Case& c : cases) {
-    SequenceLoad load = loadSequenceRecords(json::parse("[" + good + "," + c.second + "," + good + "]"), kPhone);
+    SequenceLoad load = loadSequenceRecords(json::parse("[" + good + "," + c.second + "," + good + "]"), kRecordsPhone);
     EXPECT_FALSE(load.ok()) << c.second;
     EXPECT_TRUE(load.records.empty()) << "nothing of a faulty list is kept: " << c.second;
     EXPECT_NE(load.error.find(c.error), std::string::npos) << c.second << " gave: " << load.error;
   }
-  EXPECT_FALSE(loadSequenceRecords(json::object(), kPhone).ok());
-  EXPECT_FALSE(loadSequenceRecords(json("[]"), kPhone).ok());
+  EXPECT_FALSE(loadSequenceRecords(json::object(), kRecordsPhone).ok());
+  EXPECT_FALSE(loadSequenceRecords(json("[]"), kRecordsPhone).ok());
 }
 
 // What one record may ask for is bounded well past anything authored: each bound is checked
@@ -214,7 +214,7 @@ TEST(SequenceRecords, BoundsWhatOneRecordMayAskFor) {
   };
   const json good = {{"difficulty", 1}, {"pickups", json::array({star})}};
   for (const Case& c : cases) {
-    SequenceLoad load = loadSequenceRecords(json::array({good, c.record, good}), kPhone);
+    SequenceLoad load = loadSequenceRecords(json::array({good, c.record, good}), kRecordsPhone);
     if (std::string(c.error).empty()) {
       EXPECT_TRUE(load.ok()) << c.what << ": " << load.error;
       EXPECT_EQ(load.records.size(), 3u) << c.what;
@@ -224,8 +224,8 @@ TEST(SequenceRecords, BoundsWhatOneRecordMayAskFor) {
       EXPECT_EQ(load.error.rfind(c.error, 0), 0u) << c.what << " gave: " << load.error;
     }
   }
-  EXPECT_TRUE(loadSequenceRecords(repeated(good, 1000), kPhone).ok());
-  EXPECT_EQ(loadSequenceRecords(repeated(good, 1001), kPhone).error,
+  EXPECT_TRUE(loadSequenceRecords(repeated(good, 1000), kRecordsPhone).ok());
+  EXPECT_EQ(loadSequenceRecords(repeated(good, 1001), kRecordsPhone).error,
             "the sequence data has 1001 records, more than the 1000 it may have");
 }
 
@@ -233,7 +233,7 @@ TEST(SequenceRecords, ALongNameIsCutNotRefused) {
   // 199 letters and a two-byte letter across the cut: the name keeps whole characters.
   const std::string name = std::string(199, 'a') + "\xc3\xa9" + std::string(4000000, 'b');
   json list = json::array({{{"difficulty", 1}, {"name", name}}});
-  SequenceLoad load = loadSequenceRecords(list, kPhone);
+  SequenceLoad load = loadSequenceRecords(list, kRecordsPhone);
   ASSERT_TRUE(load.ok()) << load.error;
   EXPECT_EQ(load.records[0].name, std::string(199, 'a'));
 }
