@@ -35,7 +35,8 @@ Engine::Engine(EngineOptions options)
   d.pixelWidth = options_.pixelWidth;
   d.pixelHeight = options_.pixelHeight;
   d.headless = options_.headless;
-  if (options_.headless) d.renderer = RendererKind::Software;  // the same pixels on every machine
+  // Headless: the same pixels on every machine.
+  if (options_.headless || options_.softwareRenderer) d.renderer = RendererKind::Software;
   d.title = options_.title;
   d.assetRoot = options_.assetRoot;
   d.decodeImagesOnFirstUse = options_.headless;
