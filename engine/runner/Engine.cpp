@@ -40,6 +40,7 @@ Engine::Engine(EngineOptions options)
   d.title = options_.title;
   d.assetRoot = options_.assetRoot;
   d.decodeImagesOnFirstUse = options_.headless;
+  d.decodeImagesBehind = !options_.headless;
   // Headless draws straight into the window's memory: without this SDL would put an OpenGL
   // texture behind the software window surface, loading a GL driver for nothing.
   if (options_.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
