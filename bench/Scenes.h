@@ -184,20 +184,29 @@ inline void unlockFirstPack(GameSession& s) {
   for (const auto& n : app.objects.getObjectList())
     if (app.objects.getPage(app.objects.getObjectNum(n)) == 1) store.set("c_" + n, 1);
 }
-inline std::unique_ptr<GameSession> selectBusiestPage(const SessionOptions& o) {
+// Opens the select on the game's home menu and scrolls to the busiest page (the first pack
+// unlocked first, the selected character in the middle of it); false when it did not open.
+inline bool openSelectBusiestPage(GameSession& s) {
+  s.gameplay()->openCharacterSelect();
+  if (!s.until([&] { return !s.gameplay()->characterSelect() || s.gameplay()->characterSelect()->loaded(); },
+               10000))
+    return false;
+  CharacterSelect* select = s.gameplay()->characterSelect();
+  if (!select) return false;
+  select->setScrollTarget(-1200);  // the middle rows of the first pack
+  s.advance(1000);
+  return true;
+}
+inline std::unique_ptr<GameSession> homeMenuFirstPackUnlocked(const SessionOptions& o) {
   auto s = homeMenu(o);
   if (!s) return nullptr;
   s->setting("selectedCharacter", "30");
   unlockFirstPack(*s);
-  s->gameplay()->openCharacterSelect();
-  if (!s->until([&] { return !s->gameplay()->characterSelect() || s->gameplay()->characterSelect()->loaded(); },
-                10000))
-    return nullptr;
-  CharacterSelect* select = s->gameplay()->characterSelect();
-  if (!select) return nullptr;
-  select->setScrollTarget(-1200);  // the middle rows of the first pack
-  s->advance(1000);
   return s;
+}
+inline std::unique_ptr<GameSession> selectBusiestPage(const SessionOptions& o) {
+  auto s = homeMenuFirstPackUnlocked(o);
+  return s && openSelectBusiestPage(*s) ? std::move(s) : nullptr;
 }
 
 // The run of the play field ends with a score that passes medals in every row; the game-over

@@ -45,6 +45,7 @@ using Ms = std::chrono::duration<double, std::milli>;
 using Steady = std::chrono::steady_clock;
 
 constexpr int kWidth = 640, kHeight = 1138;
+constexpr double kResidentAtMs = 7000;  // wall clock after the launch
 
 struct Figure {
   double ms = 0, rawMs = 0;
@@ -170,7 +171,7 @@ Figure measureScene(const SceneSpec& spec, bool software, int frames) {
 
 struct Launch {
   double firstFrameMs = -1;  // from the launch to the first frame's line in --frame-times
-  double rssMb = -1, peakMb = -1;  // resident at the last look before it quit, and its peak
+  double rssMb = -1, peakMb = -1;  // resident 7 s after the launch, and its peak before it quit
   std::vector<std::string> lines;  // the start-up lines of its log
   std::string error;
 };
@@ -204,7 +205,7 @@ Launch launchGame(const std::string& binary, const std::string& shareDir, int ru
                     log = (dir / "log.txt").string();
   {
     std::ofstream s(script);
-    s << "at 0 setting hasPickedStarter true\nat 0 setting hadXmasSpecial true\nat 7000 quit\n";
+    s << "at 0 setting hasPickedStarter true\nat 0 setting hadXmasSpecial true\nat 9000 quit\n";
   }
   { std::ofstream t(times); }  // watched before the game opens it
   const int watch = inotify_init1(IN_CLOEXEC);
@@ -249,11 +250,13 @@ Launch launchGame(const std::string& binary, const std::string& shareDir, int ru
   }
   close(watch);
   int status = 0;
+  // The resident size 7 s after the launch (the home menu is up, every sound loaded; the game
+  // quits at 9 s of its clock, so its teardown is not what is seen), and the peak before it quits.
   while (waitpid(pid, &status, WNOHANG) == 0) {
     const double rss = statusMb(pid, "VmRSS"), peak = statusMb(pid, "VmHWM");
-    if (rss > 0) l.rssMb = rss;
+    if (rss > 0 && Ms(Steady::now() - start).count() <= kResidentAtMs) l.rssMb = rss;
     if (peak > 0) l.peakMb = peak;
-    usleep(50 * 1000);
+    usleep(20 * 1000);
   }
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);)
