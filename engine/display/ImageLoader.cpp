@@ -1,5 +1,6 @@
 #include "engine/display/ImageLoader.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -72,7 +73,12 @@ void ImageLoader::run() {
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
+    if (stopping_) {
+      // SDL keeps this thread's error text in storage of its own, freed only when asked to
+      // on a thread that SDL did not start.
+      SDL_TLSCleanup();
+      return;
+    }
     std::shared_ptr<Job> job = std::move(queue_.front());
     queue_.pop_front();
     job->state_ = Job::State::Decoding;
