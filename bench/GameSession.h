@@ -31,7 +31,8 @@ inline std::string shareDir() {
 struct SessionOptions {
   std::uint64_t seed = 1;
   bool autoplay = true;
-  bool headless = true;    // false: a window on SDL's offscreen driver, OpenGL where it exists
+  bool headless = true;    // false: a window (OpenGL where it exists) on SDL's video driver
+  bool softwareWindow = false;  // the window drawn by SDL's software renderer instead
   int pixelWidth = 640, pixelHeight = 960;
   std::string clock = "2026-06-15T12:00";
 };
@@ -48,6 +49,7 @@ class GameSession {
     eo.pixelWidth = o.pixelWidth;
     eo.pixelHeight = o.pixelHeight;
     eo.headless = o.headless;
+    eo.softwareRenderer = o.softwareWindow;
     eo.seed = o.seed;
     eo.assetRoot = shareDir();
     eo.dataDir = dataDir_.string();
@@ -59,8 +61,8 @@ class GameSession {
     game_ = std::make_unique<QuorvelGame>(config);
     game_->setAutoplay(o.autoplay, "");
     engine_->errors().run([&] { game_->start(*engine_); });
-    game_->applySetting("hasPickedStarter", "true");
-    game_->applySetting("hadXmasSpecial", "true");
+    setting("hasPickedStarter", "true");
+    setting("hadXmasSpecial", "true");
   }
   ~GameSession() {
     if (game_) engine_->errors().run([&] { game_->stop(*engine_); });
@@ -79,6 +81,15 @@ class GameSession {
   double now() const { return engine_->clock().nowMs(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine_->frame();
+  }
+  // Whole frames of game time (ms rounded to frames).
+  void advance(double ms) { frames(static_cast<int>(ms / qv::kFrameMs + 0.5)); }
+  // A settings-store write, as a script's `setting` makes it.
+  void setting(const std::string& key, const std::string& value) { game_->applySetting(key, value); }
+  // One frame and its picture.
+  void drawnFrame() {
+    engine_->frame();
+    engine_->render();
   }
   Gameplay* gameplay() {
     auto& scenes = engine_->scenes();

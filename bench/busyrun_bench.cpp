@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/GameSession.h"
+#include "bench/Scenes.h"
 #include "engine/display/Display.h"
 #include "engine/display/Snapshot.h"
 #include "engine/input/Input.h"
@@ -46,94 +46,21 @@
 namespace {
 
 using namespace quorvel;
+using bench::BusyRun;
 using bench::GameSession;
+using bench::splatCount;
 using bench::SessionOptions;
 using Ms = std::chrono::duration<double, std::milli>;
 using Steady = std::chrono::steady_clock;
 
-constexpr int kStars = 10;
-constexpr int kSplatEvery = 12;    // frames: five a second
-constexpr int kBurstEvery = 30;    // frames: the hover's stand-in for two launches a second
-constexpr int kTapGapFrames = 12;  // the controller taps at most five times a second
-constexpr int kTapHoldFrames = 3;
-constexpr int kWarmFrames = 300;   // five seconds: stars, a meter and a few dozen splats stand
+constexpr int kWarmFrames = BusyRun::kWarmFrames;
 
 // A game whose run has started: Play pressed, the character placed and its intro float over.
 std::unique_ptr<GameSession> startedRun(bool openGL) {
   SessionOptions o;
   o.autoplay = false;
   o.headless = !openGL;
-  auto s = std::make_unique<GameSession>(o);
-  if (!s->ok()) return nullptr;
-  if (!s->until([&] { return s->gameplay() && s->gameplay()->state() == RunState::Menu; }, 10000))
-    return nullptr;
-  s->app().sequences.setTestRecord(2);  // a pattern of stars: no hazard ends the measurement
-  s->gameplay()->startRun();
-  if (!s->until([&] { return s->gameplay()->character() != nullptr; }, 5000)) return nullptr;
-  s->frames(180);  // the intro float has arrived
-  return s;
-}
-
-// Drives the busy run one frame at a time: the player's taps, the stars and the splats.
-class BusyRun {
- public:
-  BusyRun(GameSession& s, bool launches, bool stars, bool splats, bool bursts)
-      : s_(s), launches_(launches), stars_(stars), splats_(splats), bursts_(bursts) {}
-
-  void beforeFrame() {
-    Gameplay* g = s_.gameplay();
-    if (!g) return;
-    CharacterBody* c = g->character();
-    qv::Input& input = s_.engine().input();
-    const Env& env = s_.app().env;
-    if (fingerDown_ && frame_ - tapFrame_ >= kTapHoldFrames) {
-      input.postTouch(qv::TouchPhase::Ended, 0, tapAt_.x, tapAt_.y);
-      fingerDown_ = false;
-    }
-    // The player: a tap just under the character once it falls past the middle.
-    if (launches_ && c && !fingerDown_ && frame_ - tapFrame_ >= kTapGapFrames) {
-      const qv::Body* body = c->physicsBody();
-      const bool falling = !c->isActive || (body && body->linearVelocity().y > 0);
-      if (falling && c->y() > env.C.y - 40) {
-        tapAt_ = {c->x(), c->y() + 30};
-        input.postTouch(qv::TouchPhase::Began, 0, tapAt_.x, tapAt_.y);
-        fingerDown_ = true;
-        tapFrame_ = frame_;
-        ++taps_;
-      }
-    }
-    // Ten stars down both edges; the collected and the expired ones come back.
-    if (stars_ && g->pickups())
-      for (int i = s_.app().gameVars.pickupsOnScreen; i < kStars; ++i) {
-        const int slot = (nextStar_++) % kStars;
-        g->pickups()->create({.score = 1 + slot % 3, .x = slot % 2 ? 30.0 : env.W - 30.0,
-                              .y = 70.0 + (slot / 2) * 70.0, .life = 4000});
-      }
-    HitEffects& fx = g->layers().effects();
-    if (splats_ && frame_ % kSplatEvery == 0) fx.juiceSplat(std::nullopt, 1.0, frame_ % (2 * kSplatEvery) == 0);
-    if (bursts_ && frame_ % kBurstEvery == 0) fx.particleBurst(c ? c->position() : env.C);
-    ++frame_;
-  }
-
-  bool alive() {
-    Gameplay* g = s_.gameplay();
-    return g && g->character() && g->state() != RunState::Dying;
-  }
-  int taps() const { return taps_; }
-
- private:
-  GameSession& s_;
-  bool launches_, stars_, splats_, bursts_;
-  long frame_ = 0, tapFrame_ = -1000;
-  bool fingerDown_ = false;
-  qv::Vec2 tapAt_;
-  int taps_ = 0, nextStar_ = 0;
-};
-
-int splatCount(GameSession& s) {
-  const Layers& l = s.gameplay()->layers();
-  return static_cast<int>((l.splodges ? l.splodges->numChildren() : 0) +
-                          (l.splodges3 ? l.splodges3->numChildren() : 0));
+  return bench::hovering(o, true);  // a pattern of stars: no hazard ends the measurement
 }
 
 int splatRedraws(GameSession& s) {

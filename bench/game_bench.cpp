@@ -24,7 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench/GameSession.h"
+#include "bench/Scenes.h"
 #include "engine/display/Display.h"
 #include "game/characters/CharacterBody.h"
 #include "game/gameplay/HitEffects.h"
@@ -36,7 +36,6 @@
 
 namespace {
 
-using nlohmann::json;
 using quorvel::RunState;
 using quorvel::bench::GameSession;
 using quorvel::bench::SessionOptions;
@@ -44,46 +43,14 @@ using quorvel::bench::SessionOptions;
 bool gOpenGL = false;
 std::string gShot;  // --shot=FILE: a picture of the busiest pattern as it is measured
 constexpr int kFramesMeasured = 600;  // ten seconds of play per measurement
-constexpr double kHoldMs = 600000;    // the pattern's hazards stay for ten minutes
+using quorvel::bench::kHoldMs;
 
 // A session whose character hovers at the start of a run, nothing launched yet.
 std::unique_ptr<GameSession> hoveringGame() {
   SessionOptions o;
   o.autoplay = false;
   o.headless = !gOpenGL;
-  auto s = std::make_unique<GameSession>(o);
-  if (!s->ok()) return nullptr;
-  if (!s->until([&] { return s->gameplay() && s->gameplay()->state() == RunState::Menu; }, 10000))
-    return nullptr;
-  s->gameplay()->startRun();
-  if (!s->until([&] { return s->gameplay()->character() != nullptr; }, 5000)) return nullptr;
-  s->frames(180);  // the intro float has arrived
-  return s;
-}
-
-json step(double time, json extra = json::object()) {
-  extra["time"] = time;
-  return extra;
-}
-
-// Three lasers firing across the upper screen, four blades on arms about the edges, and five
-// launchers down the right edge firing one after another, two seconds apart.
-json busiestPattern() {
-  json blades = json::array();
-  for (double y : {90.0, 150.0, 210.0})
-    blades.push_back({{"isLaser", true},
-                      {"start", {{"x", -40}, {"y", y}, {"rotation", 0}}},
-                      {"positions", {step(100, {{"turnOn", true}}), step(kHoldMs)}}});
-  const double places[4][3] = {{30, 280, 0}, {290, 280, 1}, {40, 30, 0}, {280, 30, 1}};
-  for (const auto& p : places)
-    blades.push_back({{"start", {{"x", p[0]}, {"y", p[1]}, {"dir", p[2] ? -1 : 1}, {"scale", 0.6},
-                                 {"arm", 1}, {"armAngle", p[2] ? 0 : 180}}},
-                      {"positions", {step(100, {{"turnOn", true}}), step(kHoldMs)}}});
-  for (int i = 0; i < 5; ++i)
-    blades.push_back({{"start", {{"x", "W + 10"}, {"y", 250 + 30 * i}, {"dir", -1}, {"scale", 1},
-                                 {"arm", 3}, {"armAngle", 0}}},
-                      {"positions", {step(500 + 2000 * i), step(1, {{"fire", 180}}), step(kHoldMs)}}});
-  return json::array({{{"name", "busiest"}, {"difficulty", 7}, {"blades", blades}}});
+  return quorvel::bench::hovering(o);
 }
 
 void measure(benchmark::State& state, GameSession& s, bool draw, const std::function<void(int)>& perFrame) {
@@ -103,22 +70,17 @@ void measure(benchmark::State& state, GameSession& s, bool draw, const std::func
 }
 
 void BM_BusiestPattern(benchmark::State& state) {
-  auto s = hoveringGame();
+  SessionOptions o;
+  o.autoplay = false;
+  o.headless = !gOpenGL;
+  auto s = quorvel::bench::busiestPatternScene(o);
   if (!s) return state.SkipWithError("the game did not reach its hover");
-  auto& sequences = s->app().sequences;
-  sequences.loadRecords(busiestPattern());
-  sequences.playRecord(sequences.records().at(0), false);
-  if (auto* flies = s->gameplay()->flies()) flies->makeFlies(5);
-  s->frames(120);  // the lasers have charged and fire
   if (!gShot.empty()) {
     s->engine().render();
     s->engine().display().saveWindow(gShot);
   }
-  quorvel::Gameplay* scene = s->gameplay();
-  measure(state, *s, state.range(0) == 1, [&](int frame) {
-    if (frame % 15 == 0 && scene->character())
-      scene->layers().effects().particleBurst(scene->character()->position());
-  });
+  GameSession& session = *s;
+  measure(state, *s, state.range(0) == 1, [&](int frame) { quorvel::bench::busiestPatternFrame(session, frame); });
 }
 BENCHMARK(BM_BusiestPattern)->ArgName("drawn")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 

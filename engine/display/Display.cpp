@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include <malloc.h>
+
 #include "engine/core/Log.h"
 #include "engine/display/FontCache.h"
 #include "engine/display/ImageSheet.h"
@@ -96,10 +98,14 @@ Display::Display(const DisplayOptions& options, Log& log)
   area_ = ContentArea::compute(w, h);
   launchVisible_ = {area_.screenOriginX, area_.screenOriginY, area_.visibleWidth, area_.visibleHeight};
   fonts_->setPixelScale(area_.scale);
+  if (options_.decodeImagesBehind) loader_ = std::make_unique<ImageLoader>();
 }
 
 Display::~Display() {
-  // Everything that holds textures lets go while the renderer still exists.
+  // The worker stops first; then everything that holds textures lets go while the renderer
+  // still exists.
+  loader_.reset();
+  pending_.clear();
   sheets_.clear();
   stage_.reset();
   white_.reset();
@@ -201,6 +207,7 @@ void Display::render() {
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
   SDL_RenderClear(r);
   stats_ = {};
+  takeDecodedImage();
   int w = 0, h = 0;
   pixelSize(w, h);
   {
@@ -212,8 +219,45 @@ void Display::render() {
   SDL_RenderFlush(r);
   const Uint64 presentStart = SDL_GetPerformanceCounter();
   SDL_RenderPresent(r);
-  lastPresentMs_ = static_cast<double>(SDL_GetPerformanceCounter() - presentStart) * 1000.0 /
+  const Uint64 presented = SDL_GetPerformanceCounter();
+  lastPresentMs_ = static_cast<double>(presented - presentStart) * 1000.0 /
                    static_cast<double>(SDL_GetPerformanceFrequency());
+  if (loader_ && !firstPresent_) {
+    // The first frame is on screen with its own pictures: the rest are decoded behind it.
+    firstPresent_ = presented;
+    loader_->start();
+  }
+}
+
+void Display::takeDecodedImage() {
+  if (pending_.empty()) return;
+  bool took = false;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    auto texture = it->texture.lock();
+    // Gone, or drawn already (then it was made on the spot).
+    if (!texture || texture->decoded()) {
+      it = pending_.erase(it);
+      continue;
+    }
+    if (!took && loader_->ready(*it->job)) {
+      texture->get();
+      took = true;
+      ++decodedBehind_;
+      it = pending_.erase(it);
+      continue;
+    }
+    ++it;
+  }
+  if (pending_.empty() && decodedBehind_ > 0) {
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - firstPresent_) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    log_.write("Display: " + std::to_string(decodedBehind_) +
+               " sprite sheets decoded behind the first frame, the last one ready " +
+               std::to_string(static_cast<int>(std::lround(ms))) + " ms after it");
+    // The decoded pixels were freed as each texture took them; the heap hands their pages
+    // back instead of keeping a second copy of every sheet resident.
+    malloc_trim(0);
+  }
 }
 
 bool Display::barsClip(SDL_Rect& clip) const {
@@ -406,7 +450,15 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
     std::error_code ec;
     return fs::is_regular_file(p, ec);
   });
-  if (options_.decodeImagesOnFirstUse) {
+  if (loader_) {
+    if (auto size = pngSize(file)) {
+      ++textureLoads_;
+      auto sheet = std::make_shared<ImageSheet>(description, textureDecodedBehind(file, size->first, size->second),
+                                                file);
+      sheets_[full] = sheet;
+      return sheet;
+    }
+  } else if (options_.decodeImagesOnFirstUse) {
     if (auto size = pngSize(file)) {
       ++textureLoads_;
       // The renderer outlives every texture's use through the token the texture watches.
@@ -426,6 +478,25 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
   return sheet;
 }
 
+std::shared_ptr<Texture> Display::textureDecodedBehind(const std::string& file, int w, int h) {
+  auto job = loader_->add(file);
+  // The renderer outlives every texture's use through the token the texture watches.
+  auto texture = std::make_shared<Texture>(
+      w, h,
+      [this, job, file] {
+        std::string why;
+        SurfaceHandle surface = loader_->take(*job, why);
+        if (!surface) {
+          log_.write("Display: image " + file + " failed to load: " + why);
+          return static_cast<SDL_Texture*>(nullptr);
+        }
+        return textureFromSurface(std::move(surface), file);
+      },
+      rendererToken_);
+  pending_.push_back({texture, std::move(job)});
+  return texture;
+}
+
 SDL_Texture* Display::decodeTexture(const std::string& file) {
   if (!renderer_) return nullptr;
   SurfaceHandle surface(IMG_Load(file.c_str()));
@@ -433,6 +504,11 @@ SDL_Texture* Display::decodeTexture(const std::string& file) {
     log_.write("Display: image " + file + " failed to load: " + IMG_GetError());
     return nullptr;
   }
+  return textureFromSurface(std::move(surface), file);
+}
+
+SDL_Texture* Display::textureFromSurface(SurfaceHandle surface, const std::string& file) {
+  if (!renderer_) return nullptr;
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_.get(), surface.get());
   if (!t) {
     log_.write("Display: texture for " + file + " failed: " + SDL_GetError());

@@ -14,9 +14,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/display/ContentArea.h"
 #include "engine/display/Group.h"
+#include "engine/display/ImageLoader.h"
 #include "engine/display/RenderContext.h"
 #include "engine/display/SdlHandles.h"
 #include "engine/display/Text.h"
@@ -41,6 +43,11 @@ struct DisplayOptions {
   // size is in its header). Headless runs and tests, which seldom draw, set it; a window
   // decodes at load so that no frame of play waits for a decoder.
   bool decodeImagesOnFirstUse = false;
+  // Image sheets are decoded on a worker thread that starts after the first present, and
+  // become textures one a frame as they are ready; a sheet drawn before that waits for its
+  // pixels (decoding them at once when the worker has not reached them). A window sets it, so
+  // that its first frame (the splash) is not held up by the large sheets.
+  bool decodeImagesBehind = false;
 };
 
 class Display {
@@ -112,6 +119,8 @@ class Display {
   bool releaseImageSheet(const std::string& imagePath);
   // Image files loaded as sheets so far (decoded at once, or on first use when asked).
   int textureLoads() const { return textureLoads_; }
+  // Sheets decoded behind the first frame that are not textures yet.
+  int imagesPending() const { return static_cast<int>(pending_.size()); }
 
   // A text that measures itself at once with this display's fonts.
   std::shared_ptr<Text> newText(TextOptions options);
@@ -126,6 +135,12 @@ class Display {
   std::string resolveAsset(const std::string& path) const;
   // A texture of an image file, or null with the reason logged.
   SDL_Texture* decodeTexture(const std::string& file);
+  // A texture of decoded pixels (the surface is freed here), or null with the reason logged.
+  SDL_Texture* textureFromSurface(SurfaceHandle surface, const std::string& file);
+  // A sheet's texture that the image loader decodes.
+  std::shared_ptr<Texture> textureDecodedBehind(const std::string& file, int w, int h);
+  // Makes the texture of one sheet the loader has finished (one a frame keeps frames even).
+  void takeDecodedImage();
   // Width and height of a PNG from its header, or nothing when it is not a readable PNG.
   static std::optional<std::pair<int, int>> pngSize(const std::string& file);
   void pixelSize(int& w, int& h) const;
@@ -160,6 +175,15 @@ class Display {
   RenderStats stats_;
   std::map<std::string, std::shared_ptr<ImageSheet>> sheets_;
   int textureLoads_ = 0;
+  // Decoding behind the first frame: the worker, and the textures still waiting for it.
+  std::unique_ptr<ImageLoader> loader_;
+  struct PendingImage {
+    std::weak_ptr<Texture> texture;
+    std::shared_ptr<ImageLoader::Job> job;
+  };
+  std::vector<PendingImage> pending_;
+  Uint64 firstPresent_ = 0;  // performance counter at the end of the first present
+  int decodedBehind_ = 0;
 };
 
 }  // namespace qv

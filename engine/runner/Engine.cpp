@@ -35,10 +35,12 @@ Engine::Engine(EngineOptions options)
   d.pixelWidth = options_.pixelWidth;
   d.pixelHeight = options_.pixelHeight;
   d.headless = options_.headless;
-  if (options_.headless) d.renderer = RendererKind::Software;  // the same pixels on every machine
+  // Headless: the same pixels on every machine.
+  if (options_.headless || options_.softwareRenderer) d.renderer = RendererKind::Software;
   d.title = options_.title;
   d.assetRoot = options_.assetRoot;
   d.decodeImagesOnFirstUse = options_.headless;
+  d.decodeImagesBehind = !options_.headless;
   // Headless draws straight into the window's memory: without this SDL would put an OpenGL
   // texture behind the software window surface, loading a GL driver for nothing.
   if (options_.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

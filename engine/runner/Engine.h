@@ -49,6 +49,8 @@ struct EngineOptions {
   std::string dataDir;    // the documents folder; "" for the platform's per-user default
   PlatformKind platform = PlatformKind::Desktop;
   bool echoLog = false;   // copy log lines to stderr
+  // A window drawn by SDL's software renderer rather than OpenGL (headless always is).
+  bool softwareRenderer = false;
 };
 
 class Engine {

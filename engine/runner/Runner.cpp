@@ -1,6 +1,7 @@
 #include "engine/runner/Runner.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,6 +135,11 @@ int Runner::run(const RunnerOptions& given, Game& game) {
       return 2;
     }
   }
+  // Blocks of a megabyte or more (decoded sheets and sounds on their way to the renderer and
+  // the audio device) are mapped on their own and go back to the system when freed. Left to
+  // itself the allocator raises that bound after the first such free, and then keeps freed
+  // pixels resident (a whole sheet's worth in a window) beside the textures made of them.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Our own handlers, not SDL's: SDL's only post a quit event, which a frame that runs long
   // never gets to read.
   Interrupt::install();
@@ -311,7 +317,8 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script, Extras& extras) {
 
   const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
   Uint64 last = SDL_GetPerformanceCounter();
-  double accumulator = 0.0;
+  // The first frame is stepped and drawn at once rather than a frame's time after start-up.
+  double accumulator = kFrameMs;
   while (!interrupted(engine) && !engine.quitRequested() && !scriptEnded(script)) {
     pumpEvents(engine, &translator);
     noteWindowSize(engine, extras);

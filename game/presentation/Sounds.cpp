@@ -1,7 +1,10 @@
 #include "game/presentation/Sounds.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "game/app/App.h"
 #include "game/presentation/PositionalAudio.h"
@@ -112,7 +115,10 @@ std::string Sounds::extensionFor(const std::string& name, bool android) {
 
 Sounds::Sounds(App& app) : app_(app) {}
 
-Sounds::~Sounds() { *alive_ = false; }
+Sounds::~Sounds() {
+  *alive_ = false;
+  if (loadListener_) app_.engine.frameListeners().remove(loadListener_);
+}
 
 void Sounds::init() {
   qv::Audio& audio = app_.engine.audio();
@@ -121,28 +127,78 @@ void Sounds::init() {
   audio.setVolume(kMulperVolume, kMulperRunningChannel);
 }
 
+namespace {
+double wallMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 const Sounds::Table& Sounds::loadSounds(std::function<void()> onLoaded) {
+  if (onLoaded) whenLoaded_.push_back(std::move(onLoaded));
   if (!loaded_) {
     loaded_ = true;
-    const bool android = app_.env.Platform.android;
-    const std::string folder = app_.config.shareDir + "/sounds";
-    qv::Audio& audio = app_.engine.audio();
-    for (const SoundEntry& e : soundSet(android)) {
-      const std::string path = findSoundFile(folder, e.name, extensionFor(e.name, android));
-      if (path.empty()) {
-        app_.print("NO SOUND FOR " + e.name);
-        continue;
-      }
-      auto sound = e.stream ? audio.loadStream(path) : audio.loadSound(path);
-      if (sound) table_[e.name] = std::move(sound);
-      else app_.print("NO SOUND FOR " + e.name);  // the engine logged the reason
+    toLoad_ = soundSet(app_.env.Platform.android);
+    nextToLoad_ = 0;
+    if (!app_.engine.options().headless) {
+      // A window's first frames must not wait: decoding every effect for its output device
+      // goes on behind them. (Headless there is no device, and reading the headers is quick.)
+      loadStartMs_ = wallMs();
+      loadListener_ = app_.engine.frameListeners().add([this](double) { loadSome(kLoadBudgetMs); });
+      return table_;
     }
+    loadSome(std::numeric_limits<double>::infinity());
+    return table_;
   }
-  if (onLoaded) app_.engine.timers().after(kLoadedDelayMs, std::move(onLoaded));
+  if (!loadingBehind()) loaded();
   return table_;
 }
 
-std::shared_ptr<qv::Sound> Sounds::handle(const std::string& name) const {
+void Sounds::loadSome(double budgetMs) {
+  const std::string folder = app_.config.shareDir + "/sounds";
+  const bool android = app_.env.Platform.android;
+  qv::Audio& audio = app_.engine.audio();
+  const double until = wallMs() + budgetMs;
+  do {
+    if (nextToLoad_ >= toLoad_.size()) break;
+    const SoundEntry& e = toLoad_[nextToLoad_++];
+    const std::string path = findSoundFile(folder, e.name, extensionFor(e.name, android));
+    if (path.empty()) {
+      app_.print("NO SOUND FOR " + e.name);
+      continue;
+    }
+    auto sound = e.stream ? audio.loadStream(path) : audio.loadSound(path);
+    if (sound) table_[e.name] = std::move(sound);
+    else app_.print("NO SOUND FOR " + e.name);  // the engine logged the reason
+  } while (wallMs() < until);
+  if (nextToLoad_ < toLoad_.size()) return;
+  toLoad_.clear();
+  toLoad_.shrink_to_fit();
+  if (loadListener_) {
+    app_.engine.frameListeners().remove(loadListener_);
+    loadListener_ = 0;
+    app_.print("Sounds: " + std::to_string(table_.size()) + " loaded behind the first frame in " +
+               std::to_string(static_cast<int>(std::lround(wallMs() - loadStartMs_))) + " ms");
+  }
+  loaded();
+}
+
+void Sounds::loaded() {
+  for (auto& fn : whenLoaded_) app_.engine.timers().after(kLoadedDelayMs, std::move(fn));
+  whenLoaded_.clear();
+}
+
+void Sounds::finishLoading() {
+  if (loadingBehind()) loadSome(std::numeric_limits<double>::infinity());
+}
+
+const Sounds::Table& Sounds::table() {
+  finishLoading();
+  return table_;
+}
+
+std::shared_ptr<qv::Sound> Sounds::handle(const std::string& name) {
+  finishLoading();
   auto it = table_.find(name);
   return it == table_.end() ? nullptr : it->second;
 }

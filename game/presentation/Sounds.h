@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,9 +64,17 @@ class Sounds {
   void init();
   // Loads the whole set (once: later calls load nothing new), then calls onLoaded 500 ms later
   // on the game clock when given. A file that is missing is logged and left out.
+  // In a window, where every effect is decoded for the output device, the set loads behind the
+  // frames instead (a few sounds a frame, kLoadBudgetMs of each); the first use of any sound
+  // finishes the loading at once, so everything sees the whole set, as it would without one.
   const Table& loadSounds(std::function<void()> onLoaded = nullptr);
-  const Table& table() const { return table_; }
-  std::shared_ptr<qv::Sound> handle(const std::string& name) const;
+  const Table& table();
+  std::shared_ptr<qv::Sound> handle(const std::string& name);
+  // Whether sounds of the set are still waiting to be loaded behind the frames.
+  bool loadingBehind() const { return loadListener_ != 0; }
+  // Loads what is still waiting, now.
+  void finishLoading();
+  static constexpr double kLoadBudgetMs = 4.0;  // wall-clock time a frame spends loading
 
   // Plays an effect: the channel, or 0 when it was not played (sound effects off, no free
   // channel, the same name accepted 30 ms ago or less, a name not in the set).
@@ -100,10 +109,18 @@ class Sounds {
   std::string stylePrefix();
   std::string chooseTrack(const std::string& prefix);
   void onTrackEnded(bool completed);
+  // Loads the next sounds of the set for up to budgetMs of wall-clock time (one at least).
+  void loadSome(double budgetMs);
+  void loaded();
 
   App& app_;
   Table table_;
   bool loaded_ = false;
+  std::vector<SoundEntry> toLoad_;  // the set, loaded from nextToLoad_ on
+  std::size_t nextToLoad_ = 0;
+  std::uint64_t loadListener_ = 0;  // the frame listener that loads behind, 0 when none
+  double loadStartMs_ = 0;          // wall clock when the loading behind began
+  std::vector<std::function<void()>> whenLoaded_;
   std::unordered_map<std::string, double> lastPlayMs_;  // the repeat guard, game clock
   // End-of-track callbacks may arrive after this module is gone; they check this first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/runner/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/FakeServices.h"
 #include "game/app/App.h"
@@ -129,6 +131,50 @@ TEST_F(SoundsTest, FileExtensionsFollowThePlatform) {
                  Case{"mulperRunning", true, ".wav"}, Case{"sawBuff01", true, ".mp3"},
                  Case{"saw01", false, ".mp3"}, Case{"mulperRunning", false, ".mp3"}})
     EXPECT_EQ(Sounds::extensionFor(c.name, c.android), c.ext) << c.name << c.android;
+}
+
+// In a window the set loads behind the frames, a few sounds a frame, and says so once done;
+// the completion call comes 500 ms after the last sound. A sound asked for before then
+// finishes the loading at once: the game always sees the whole set, as it does headless.
+TEST_F(SoundsTest, InAWindowTheSetLoadsBehindTheFramesAndTheFirstUseFinishesIt) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedDriver = driver ? driver : "";
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a window, with nowhere to show it
+  for (bool useEarly : {false, true}) {
+    SCOPED_TRACE(useEarly ? "a sound used before the loading is done" : "frames only");
+    qv::EngineOptions eo;
+    eo.headless = false;
+    eo.softwareRenderer = true;
+    eo.assetRoot = (root_ / "share").string();
+    eo.dataDir = (root_ / "docs").string();
+    qv::Engine engine(eo);
+    if (!engine.ok()) GTEST_SKIP() << "no window can be opened here";
+    AppConfig config;
+    config.shareDir = eo.assetRoot;
+    App app(engine, config);
+    app.sounds.init();
+    double completedAt = -1;
+    app.sounds.loadSounds([&] { completedAt = engine.clock().nowMs(); });
+    EXPECT_TRUE(app.sounds.loadingBehind()) << "nothing is loaded before the first frame";
+    if (useEarly) {
+      EXPECT_TRUE(app.sounds.handle("woof")) << "the last effect of the set is there when first asked for";
+      EXPECT_FALSE(app.sounds.loadingBehind());
+    }
+    double loadedAt = engine.clock().nowMs();
+    for (int i = 0; i < 600 && app.sounds.loadingBehind(); ++i) {
+      engine.frame();
+      loadedAt = engine.clock().nowMs();
+    }
+    EXPECT_FALSE(app.sounds.loadingBehind());
+    EXPECT_EQ(app.sounds.table().size(), Sounds::soundSet(false).size());
+    EXPECT_TRUE(engine.log().contains("loaded behind the first frame"));
+    while (completedAt < 0 && engine.clock().nowMs() < loadedAt + 2000) engine.frame();
+    // On the first frame at or after 500 ms past the moment the loading ended.
+    EXPECT_GE(completedAt, loadedAt + 500);
+    EXPECT_LT(completedAt, loadedAt + 500 + qv::kFrameMs);
+  }
+  if (driver) setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(SoundsTest, AMissingFileIsLoggedAndTheRestLoads) {

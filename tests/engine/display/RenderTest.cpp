@@ -373,6 +373,94 @@ TEST_P(Render, ASheetDecodedOnFirstUseDrawsTheSameAndReportsABrokenFileOnce) {
   EXPECT_TRUE(log.contains("text.png failed to load"));
 }
 
+// A window decodes its sheets on a worker that starts after the first present: the first
+// frame's own sheet is decoded on the spot when it is drawn, the others become textures in
+// later frames without being drawn, one drawn before the worker has it is waited for (never
+// drawn from missing pixels), a broken one is reported once and draws nothing, and a display
+// closed with sheets still queued stops its worker cleanly.
+TEST_P(Render, SheetsDecodedBehindTheFirstFrameAreReadyAfterItAndWaitedForWhenDrawnEarly) {
+  display.reset();
+  DisplayOptions o;
+  o.pixelWidth = 640;
+  o.pixelHeight = 960;
+  o.headless = true;
+  o.renderer = GetParam();
+  o.assetRoot = scratch.path().string();
+  o.decodeImagesBehind = true;
+  display = std::make_unique<Display>(o, log);
+  if (!display->ok()) GTEST_SKIP() << "no such renderer here";
+
+  SheetDescription d;
+  d.sheetContentWidth = 30;
+  d.sheetContentHeight = 20;
+  d.frames = {{0, 0, 20, 20}};
+  d.frameIndex = {{"box", 1}};
+  auto boxSheet = [&](const std::string& name, Rgba color) {
+    testing::writePng(scratch.file(name), 30, 20, {{0, 0, 20, 20, color}});
+    return display->loadImageSheet(name, d);
+  };
+  auto first = whiteBlueSheet();  // the first frame's own
+  auto later = boxSheet("later.png", {255, 0, 0, 255});
+  ASSERT_TRUE(first && later);
+  EXPECT_EQ(display->imagesPending(), 2);
+  EXPECT_FALSE(first->texture()->decoded());
+  EXPECT_EQ(first->texture()->width(), 60) << "the size is known from the header at once";
+  auto sprite = newSprite(first, "blue");
+  sprite->setPosition(100, 100);
+  display->stage().insert(sprite);
+
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 0, 255, 0)) << describe(pixelAt(s.get(), 200, 200));
+  EXPECT_TRUE(first->texture()->decoded());
+  EXPECT_FALSE(later->texture()->decoded()) << "nothing of it is a texture before the frame after the first";
+
+  // Drawn at once after its load, whether or not the worker has got to it yet.
+  auto early = boxSheet("early.png", {0, 0, 255, 255});
+  auto earlySprite = newSprite(early, "box");
+  earlySprite->setPosition(200, 300);
+  display->stage().insert(earlySprite);
+  s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 400, 600), 0, 0, 255)) << describe(pixelAt(s.get(), 400, 600));
+
+  for (int i = 0; i < 5000 && display->imagesPending() > 0; ++i) {
+    display->render();
+    SDL_Delay(1);
+  }
+  EXPECT_EQ(display->imagesPending(), 0);
+  EXPECT_TRUE(later->texture()->decoded()) << "made behind the frames without being drawn";
+  EXPECT_TRUE(log.contains("decoded behind the first frame"));
+  auto laterSprite = newSprite(later, "box");
+  laterSprite->setPosition(60, 400);
+  display->stage().insert(laterSprite);
+  s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 120, 800), 255, 0, 0)) << describe(pixelAt(s.get(), 120, 800));
+
+  // A PNG header followed by garbage: reported once, when its texture is wanted.
+  {
+    std::ifstream in(scratch.file("later.png"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(40);
+    bytes += std::string(64, '\x55');
+    std::ofstream(scratch.file("broken.png"), std::ios::binary) << bytes;
+  }
+  auto broken = display->loadImageSheet("broken.png", d);
+  ASSERT_TRUE(broken);
+  auto bad = newSprite(broken, "box");
+  bad->setPosition(250, 100);
+  display->stage().insert(bad);
+  s = frame();
+  s = frame();
+  int reports = 0;
+  for (const auto& line : log.recent())
+    if (line.find("broken.png failed to load") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 500, 200), 255, 255, 255)) << "the broken sheet draws nothing";
+
+  // Closed with a sheet still queued for the worker.
+  EXPECT_TRUE(boxSheet("queued.png", {0, 0, 0, 255}));
+  display.reset();
+}
+
 TEST_P(Render, DoubleDensityLoadsTheAt2xImageWithOneXFrames) {
   open(640, 960);  // 2 pixels per unit
   ASSERT_EQ(display->area().imageScale, 2);
