@@ -17,6 +17,7 @@
 #include "engine/physics/Body.h"
 #include "game/app/App.h"
 #include "game/characters/CharacterBody.h"
+#include "game/characters/Objects.h"
 #include "game/gameplay/HitEffects.h"
 #include "game/gameplay/Layers.h"
 #include "game/gameplay/Score.h"
@@ -24,6 +25,7 @@
 #include "game/hazards/Pickups.h"
 #include "game/hazards/Sequences.h"
 #include "game/screens/CharacterSelect.h"
+#include "game/state/PlayerData.h"
 
 namespace quorvel::bench {
 
