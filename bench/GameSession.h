@@ -32,7 +32,7 @@ struct SessionOptions {
   std::uint64_t seed = 1;
   bool autoplay = true;
   bool headless = true;    // false: a window on SDL's offscreen driver, OpenGL where it exists
-  int pixelWidth = 640, pixelHeight = 960;
+  int pixelWidth = 640, pixelHeight = 1138;  // a tall phone's screen, the goal's case
   std::string clock = "2026-06-15T12:00";
 };
 

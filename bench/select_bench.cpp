@@ -34,7 +34,7 @@ struct Run {
     AppConfig config;
     config.shareDir = qv::test::shareDir();
     game = std::make_unique<QuorvelGame>(config);
-    h = std::make_unique<qv::test::Harness>();
+    h = std::make_unique<qv::test::Harness>(qv::test::HarnessOptions{.pixelWidth = 640, .pixelHeight = 1138});
     h->startGame(game.get());
     h->setting("hasPickedStarter", "1");
     h->setting("hadXmasSpecial", "1");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/display/Group.h"
+#include "engine/display/RenderContext.h"
 
 namespace qv {
 
@@ -96,6 +97,7 @@ void Group::insert(std::size_t index, std::shared_ptr<DisplayObject> child) {
   if (!child || child.get() == this) return;
   if (child->parent_) child->parent_->detach(child.get());
   child->parent_ = this;
+  keepWalkedList();
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
@@ -104,6 +106,7 @@ std::shared_ptr<DisplayObject> Group::detach(DisplayObject* child) {
   auto it = std::find_if(children_.begin(), children_.end(),
                          [&](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return nullptr;
+  keepWalkedList();
   auto keep = std::move(*it);
   children_.erase(it);
   keep->parent_ = nullptr;
@@ -136,17 +139,37 @@ Rect Group::localBounds() const {
 
 void Group::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
   // Each leaf culls itself against the target; here only what cannot show is skipped.
+  const DrawFilter filter = ctx.filter();
   for (auto& c : children_) {
     if (!c->wouldDraw()) continue;
+    // A container drawing live over its picture leaves out what the picture holds; redrawing
+    // the picture, it leaves out what is drawn live.
+    if (filter == DrawFilter::LiveOnly && c->baked_) continue;
+    if (filter == DrawFilter::BakedOnly && !c->baked_ && !c->asGroup()) continue;
     c->draw(ctx, toPixels * c->localTransform(), alpha * static_cast<float>(c->alpha()));
   }
 }
 
+void Group::keepWalkedList() {
+  if (walking_ && !walked_) walked_ = std::make_unique<std::vector<std::shared_ptr<DisplayObject>>>(children_);
+}
+
 void Group::advance(double nowMs) {
-  // A copy: an end callback may remove or add children while we walk.
-  auto walk = children_;
-  for (auto& c : walk)
-    if (c->parent_ == this) c->advance(nowMs);
+  // The list is walked in place; an end callback that removes or adds children makes the
+  // group keep the list as it was (keepWalkedList), and the walk goes on over that copy, so
+  // the children are the ones there when the walk began and none is freed while it runs.
+  walking_ = true;
+  walked_.reset();  // (left over only if a callback threw)
+  std::size_t i = 0;
+  for (; i < children_.size() && !walked_; ++i) children_[i]->advance(nowMs);
+  if (walked_) {
+    // Child i - 1 changed the list: the rest of the walk goes over the list as it was.
+    auto walk = std::move(walked_);
+    walking_ = false;
+    for (std::size_t k = i; k < walk->size(); ++k)
+      if ((*walk)[k]->parent_ == this) (*walk)[k]->advance(nowMs);
+  }
+  walking_ = false;
 }
 
 }  // namespace qv

@@ -44,7 +44,11 @@ class Group : public DisplayObject {
 
  private:
   friend class DisplayObject;
+  // Before the list changes during advance(): keeps it as the walk found it.
+  void keepWalkedList();
   const DisplayObject* host_ = nullptr;
+  bool walking_ = false;
+  std::unique_ptr<std::vector<std::shared_ptr<DisplayObject>>> walked_;
   std::vector<std::shared_ptr<DisplayObject>> children_;
 };
 

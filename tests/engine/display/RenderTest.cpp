@@ -425,6 +425,81 @@ TEST_P(Render, SnapshotIsFrozenUntilInvalidated) {
   EXPECT_TRUE(isColor(pixelAt(s.get(), 205, 240), 0, 0, 255));
 }
 
+TEST_P(Render, ALiveSnapshotShowsTheSamePixelsBeforeAndAfterEachBake) {
+  // Two half-clear squares overlapping in the middle: drawn live over the picture, then baked
+  // into it one by one, the screen never changes.
+  auto snap = newSnapshot(200, 200);
+  snap->setPosition(160, 240);
+  snap->setDrawsLive(true);
+  display->stage().insert(snap);
+  auto square = [&](double x, Color c, double alpha) {
+    auto r = newRect(80, 80);
+    r->setPosition(x, 0);
+    r->setFillColor(c);
+    r->setAlpha(alpha);
+    snap->group().insert(r);
+    return r;
+  };
+  auto red = square(-20, kRed, 0.5), blue = square(20, kBlue, 0.4);
+  struct Spot {
+    int x;
+    int r, g, b;
+  };
+  // White, then red at half, then blue at 0.4 where they overlap.
+  const Spot spots[] = {{110, 255, 128, 128}, {160, 153, 77, 179}, {210, 153, 153, 255}, {20, 255, 255, 255}};
+  auto check = [&](const char* when) {
+    auto s = frame();
+    for (const Spot& p : spots) {
+      const Rgba got = pixelAt(s.get(), p.x, 240);
+      EXPECT_TRUE(isColor(got, p.r, p.g, p.b, 3)) << when << " at x " << p.x << ": " << describe(got);
+    }
+  };
+  check("both live");
+  const int redraws = snap->redrawCount();
+  snap->bake(red);
+  EXPECT_TRUE(red->isBaked());
+  check("red baked");
+  snap->bake(blue);
+  check("both baked");
+  EXPECT_EQ(snap->bakeCount(), 2);
+  EXPECT_EQ(snap->redrawCount(), redraws) << "a bake draws only its object";
+  check("standing");
+  EXPECT_EQ(snap->bakeCount(), 2) << "each is baked once";
+  // A baked object that goes leaves the picture at its next redraw.
+  red->removeSelf();
+  snap->invalidate();
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 110, 240), 255, 255, 255)) << describe(pixelAt(s.get(), 110, 240));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 210, 240), 153, 153, 255, 3)) << describe(pixelAt(s.get(), 210, 240));
+}
+
+TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
+  // A drip running down over three frames leaves its whole track; the picture shown at half
+  // opacity over white is the drip's colour at half, on every renderer.
+  auto snap = newSnapshot(100, 300);
+  snap->setPosition(160, 240);
+  snap->setAlpha(0.5);
+  snap->setAccumulates(true);
+  snap->setOpaqueContents(true);
+  snap->setInvalidateEveryFrame(true);
+  display->stage().insert(snap);
+  auto drip = newRect(20, 20);
+  drip->setFillColor(kRed);
+  snap->group().insert(drip);
+  for (double y : {-100.0, 0.0, 100.0}) {
+    drip->setPosition(0, y);
+    auto s = frame();
+    for (double seen = -100; seen <= y; seen += 100) {
+      const Rgba got = pixelAt(s.get(), 160, static_cast<int>(240 + seen));
+      EXPECT_TRUE(isColor(got, 255, 128, 128, 3)) << "drip at " << y << ", track at " << seen << ": " << describe(got);
+    }
+    if (y < 100) {
+      const Rgba below = pixelAt(frame().get(), 160, static_cast<int>(240 + y + 100));
+      EXPECT_TRUE(isColor(below, 255, 255, 255)) << "nothing below the drip yet: " << describe(below);
+    }
+  }
+}
+
 TEST_P(Render, SnapshotOfSoftContentIsNotDarkened) {
   // The container's picture holds colours with their opacity multiplied in; shown with the
   // wrong blending a half-clear blue over white would come out a dark grey-blue.
