@@ -135,8 +135,13 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
   constexpr float kEps = 1e-3f;
   auto same = [](float a, float b) { return std::fabs(a - b) <= kEps; };
   const auto& p = v;
-  if (!same(p[0].position.y, p[1].position.y) || !same(p[2].position.y, p[3].position.y) ||
-      !same(p[0].position.x, p[3].position.x) || !same(p[1].position.x, p[2].position.x))
+  // Upright to within a quarter of a pixel at its corners: a camera easing back to rest
+  // leaves a turn and a zoom far too small to see, which would otherwise keep a picture the
+  // size of the screen on the triangle rasteriser (or stretching) for seconds.
+  constexpr float kUpright = 0.25f;
+  auto level = [](float a, float b) { return std::fabs(a - b) <= kUpright; };
+  if (!level(p[0].position.y, p[1].position.y) || !level(p[2].position.y, p[3].position.y) ||
+      !level(p[0].position.x, p[3].position.x) || !level(p[1].position.x, p[2].position.x))
     return false;
   const SDL_Color c = v[0].color;
   for (int i = 1; i < 4; ++i)
@@ -188,6 +193,9 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
   src.w = static_cast<int>(std::lround(su1)) - src.x;
   src.h = static_cast<int>(std::lround(sv1)) - src.y;
   if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+  // A size within half a pixel of the texels' is theirs: copied, not stretched.
+  if (std::fabs((x1 - x0) - src.w) < 0.5f) dst.w = src.w;
+  if (std::fabs((y1 - y0) - src.h) < 0.5f) dst.h = src.h;
   const bool unscaled = src.w == dst.w && src.h == dst.h;
   if (unscaled && !flipX && !flipY) {
     // Only the part on the target is copied (a picture larger than the screen).
