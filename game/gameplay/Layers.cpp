@@ -91,6 +91,9 @@ void Layers::init(App& app) {
   root->insert(masterGroup);
   masterGroup->insert(backgroundColor);
   masterGroup->insert(camera);
+  // The sky covers the screen under the playfield, so a turned playfield can be drawn as one
+  // turned picture on the software renderer.
+  masterGroup->setDrawsTurnAsPicture(camera);
   camera->insert(cameraInside);
   cameraInside->insert(shakeGroup);
   shakeGroup->insert(moveGroup);

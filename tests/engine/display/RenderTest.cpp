@@ -819,6 +819,77 @@ TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
   }
 }
 
+// A turned playfield over an opaque sky, drawn upright into one picture and turned once on the
+// software renderer, shows what drawing each object turned shows: a pixel that differs is a
+// pixel at an edge, its colour found within one pixel in the direct drawing. A turn too small
+// to move any corner of the screen by a quarter of a pixel, or a faded group, is drawn
+// directly; other renderers always draw directly.
+TEST_P(Render, ATurnedPlayfieldDrawnAsOnePictureShowsWhatDrawingEachObjectTurnedShows) {
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  auto master = std::make_shared<Group>();
+  display->stage().insert(master);
+  auto sky = newRect(320, 480);
+  sky->setPosition(160, 240);
+  sky->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+  master->insert(sky);
+  auto camera = std::make_shared<Group>();
+  camera->setPosition(160, 480);  // turned and zoomed about the bottom centre
+  master->insert(camera);
+  auto inside = std::make_shared<Group>();
+  inside->setPosition(-160, -480);
+  camera->insert(inside);
+  struct Box { double x, y, w, h; Color c; double alpha; };
+  for (const Box& b : {Box{60, 80, 70, 40, kRed, 1}, Box{250, 400, 90, 60, kBlue, 0.5},
+                       Box{160, 240, 200, 30, {0, 1, 0, 1}, 0.7}, Box{10, 470, 60, 60, kRed, 1}}) {
+    auto r = newRect(b.w, b.h);
+    r->setPosition(b.x, b.y);
+    r->setFillColor(b.c);
+    r->setAlpha(b.alpha);
+    inside->insert(r);
+  }
+  for (const Vec2 at : {Vec2{100, 300}, Vec2{220, 150}}) {
+    auto sprite = newSprite(sheet, "white");
+    sprite->setPosition(at.x, at.y);
+    sprite->setScale(2.5, 1.5);
+    sprite->setTint(0.9f, 0.2f, 0.6f, 0.8f);
+    inside->insert(sprite);
+  }
+  const bool software = GetParam() == RendererKind::Software;
+  struct Case { double rotation, zoom, alpha; bool picture; };
+  const Case cases[] = {{-6.4, 0.68, 1, true}, {3, 0.85, 1, true}, {0.3, 0.99, 1, true},
+                        {0.02, 1, 1, false}, {-4, 0.8, 0.5, false}};
+  for (const Case& c : cases) {
+    camera->setRotation(c.rotation);
+    camera->setScale(c.zoom);
+    master->setAlpha(c.alpha);
+    master->setDrawsTurnAsPicture(nullptr);
+    auto direct = frame();
+    master->setDrawsTurnAsPicture(camera);
+    const int before = master->turnedPictureDraws();
+    auto picture = frame();
+    EXPECT_EQ(master->turnedPictureDraws() > before, software && c.picture) << "turned " << c.rotation;
+    int edges = 0, wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const Rgba p = pixelAt(picture.get(), x, y);
+        const Rgba d = pixelAt(direct.get(), x, y);
+        if (isColor(p, d.r, d.g, d.b, 12)) continue;
+        ++edges;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+          for (int dx = -1; dx <= 1 && !near; ++dx) {
+            const int nx = std::clamp(x + dx, 0, 319), ny = std::clamp(y + dy, 0, 479);
+            const Rgba n = pixelAt(direct.get(), nx, ny);
+            near = isColor(p, n.r, n.g, n.b, 12);
+          }
+        if (!near) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "turned " << c.rotation << ": " << edges << " pixels differ";
+    EXPECT_LT(edges, 320 * 480 / 50) << "turned " << c.rotation;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, Render,
                          ::testing::Values(RendererKind::Software, RendererKind::OpenGL),
                          [](const auto& info) {
