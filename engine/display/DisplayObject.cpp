@@ -167,17 +167,26 @@ bool Group::drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, floa
   const Affine inside = frame * turned->localTransform();
   const double s = std::hypot(inside.a, inside.b);
   if (s <= 0 || std::fabs(inside.b) > 1e-6 * s || std::fabs(inside.c) > 1e-6 * s) return false;
+  // The picture takes the pixel format of what it is drawn onto: the rasteriser copies a
+  // turned picture of the same format without blending texel by texel, and converts others
+  // through its slow general path.
+  SDL_Renderer* r = ctx.renderer();
+  SDL_Texture* previous = SDL_GetRenderTarget(r);
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (previous) SDL_QueryTexture(previous, &format, nullptr, nullptr, nullptr);
+  else if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+  if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+  Uint32 pictureFormat = 0;
+  if (turnedPicture_ && turnedPicture_->get())
+    SDL_QueryTexture(turnedPicture_->get(), &pictureFormat, nullptr, nullptr, nullptr);
   if (!turnedPicture_ || !turnedPicture_->get() || !turnedPicture_->belongsTo(ctx.rendererToken()) ||
-      turnedPicture_->width() < bw || turnedPicture_->height() < bh) {
+      turnedPicture_->width() < bw || turnedPicture_->height() < bh || pictureFormat != format) {
     turnedPicture_.reset();
-    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, bw, bh);
+    SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, bw, bh);
     if (!t) return false;
     turnedPicture_ = std::make_shared<Texture>(t, ctx.rendererToken());
   }
-  SDL_Renderer* r = ctx.renderer();
   ctx.flush();
-  SDL_Texture* previous = SDL_GetRenderTarget(r);
   SDL_Rect clip{};
   SDL_RenderGetClipRect(r, &clip);
   const bool clipped = SDL_RenderIsClipEnabled(r);
