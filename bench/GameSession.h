@@ -33,7 +33,7 @@ struct SessionOptions {
   bool autoplay = true;
   bool headless = true;    // false: a window (OpenGL where it exists) on SDL's video driver
   bool softwareWindow = false;  // the window drawn by SDL's software renderer instead
-  int pixelWidth = 640, pixelHeight = 960;
+  int pixelWidth = 640, pixelHeight = 1138;  // a tall phone's screen, the goal's case
   std::string clock = "2026-06-15T12:00";
 };
 

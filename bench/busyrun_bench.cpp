@@ -12,8 +12,8 @@
 //   BM_BusyRunLogic   the engine's frame alone (input, timers, physics, the game), no picture
 //   BM_HitEffects     the character hovering, nothing but the effects: a particle burst every
 //                     half second and five splats a second, against the bare hover (effects 0)
-//   BM_StandingSplats many splats standing in the splat layers: their pictures are redrawn only
-//                     while a splat animates, so standing ones must cost (almost) nothing
+//   BM_StandingSplats many splats standing in the splat layers: each is baked into its layer's
+//                     picture once when it ends, so standing ones must cost (almost) nothing
 //
 // Software renderer (offscreen, headless) for renderer:0; renderer:1 opens the game's window on
 // SDL's offscreen driver, OpenGL where a driver exists (the label names the renderer used).

@@ -392,7 +392,16 @@ SurfaceHandle Display::windowPixels() {
   if (!renderer_) return nullptr;
   auto texture = renderStageToTexture();
   if (!texture) return nullptr;
-  return readTexture(*texture, false);
+  auto surface = readTexture(*texture, false);
+  // The window has no opacity of its own: what blending leaves in the picture's alpha (the
+  // software blitters round it a step short of opaque here and there) is not the window's.
+  if (surface) {
+    for (int y = 0; y < surface->h; ++y) {
+      auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+      for (int x = 0; x < surface->w; ++x) row[4 * x + 3] = 255;
+    }
+  }
+  return surface;
 }
 
 bool Display::saveObject(DisplayObject& object, const std::string& path) {

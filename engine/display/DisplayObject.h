@@ -82,6 +82,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void setBlendMode(BlendMode m) { blend_ = m; }
   // Drawn at all: visible, and neither it nor its tint fully transparent.
   bool wouldDraw() const { return visible_ && alpha_ > 0.0 && tint_.a > 0.f; }
+  // Drawn once into the picture of the render-to-image container it belongs to (see
+  // Snapshot::bake), and no longer drawn live over it.
+  bool isBaked() const { return baked_; }
 
   // --- tree ---
   Group* parent() const { return parent_; }  // not owned; null at the root or once removed
@@ -126,6 +129,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
  private:
   friend class Group;
+  friend class Snapshot;
   void markRemoved();
 
   double x_ = 0.0, y_ = 0.0, rotation_ = 0.0, xScale_ = 1.0, yScale_ = 1.0;
@@ -133,6 +137,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   double alpha_ = 1.0;
   bool visible_ = true;
   bool removed_ = false;
+  bool baked_ = false;
   Color tint_;
   BlendMode blend_ = BlendMode::Normal;
   Group* parent_ = nullptr;

@@ -42,9 +42,31 @@ class Group : public DisplayObject {
   void setHost(const DisplayObject* host) { host_ = host; }
   const DisplayObject* host() const { return host_; }
 
+  // On SDL's software renderer, while `turned` (one of this group's children) is turned, the
+  // children are drawn upright into a picture in the turned child's frame, and the picture is
+  // drawn turned once: the rasteriser draws turned sprites pixel by pixel, many times slower
+  // than the copies an upright frame allows. The caller promises that the children cover the
+  // screen with opaque pixels (a sky under a turned playfield), since the picture replaces
+  // what lies below. Other renderers draw as usual. Null turns it off.
+  void setDrawsTurnAsPicture(const std::shared_ptr<DisplayObject>& turned) { turned_ = turned; }
+  // How many frames went through the turned picture (tests and benchmarks).
+  int turnedPictureDraws() const { return turnedDraws_; }
+
  private:
   friend class DisplayObject;
+  // Before the list changes during advance(): keeps it as the walk found it.
+  void keepWalkedList();
+  // The children before `until` (when given) are drawn through underToPixels instead.
+  void drawChildren(RenderContext& ctx, const Affine& toPixels, float alpha,
+                    const DisplayObject* until = nullptr, const Affine* underToPixels = nullptr) const;
+  // False when the frame cannot go through the picture (then the children are drawn as usual).
+  bool drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, float alpha) const;
   const DisplayObject* host_ = nullptr;
+  std::weak_ptr<DisplayObject> turned_;
+  mutable std::shared_ptr<class Texture> turnedPicture_;
+  mutable int turnedDraws_ = 0;
+  bool walking_ = false;
+  std::unique_ptr<std::vector<std::shared_ptr<DisplayObject>>> walked_;
   std::vector<std::shared_ptr<DisplayObject>> children_;
 };
 

@@ -1,5 +1,10 @@
 #include "engine/display/RectShape.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "engine/display/RenderContext.h"
+#include "engine/display/Texture.h"
 
 namespace qv {
 
@@ -12,9 +17,49 @@ void RectShape::draw(RenderContext& ctx, const Affine& toPixels, float alpha) co
   const double h = strokeWidth() / 2;
   if (!ctx.onTarget(toPixels, {b.x - h, b.y - h, b.w + 2 * h, b.h + 2 * h})) return;
   const std::vector<Vec2> outline = {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
-  if (hasFill()) fillConvex(ctx, toPixels, alpha, outline, b.y, b.y + b.h);
+  if (hasFill() && !drawGradientAsCopy(ctx, toPixels, alpha, b))
+    fillConvex(ctx, toPixels, alpha, outline, b.y, b.y + b.h);
   strokePath(ctx, toPixels, alpha, outline, true);
   ++ctx.stats().objectsDrawn;
+}
+
+bool RectShape::drawGradientAsCopy(RenderContext& ctx, const Affine& m, float alpha, const Rect& b) const {
+  if (!ctx.softwareRaster() || !gradient() || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
+  // One texel a pixel row, each the gradient's colour at the row's middle, as the rasteriser
+  // would shade it there.
+  const int rows = static_cast<int>(std::lround(b.h * m.d));
+  if (rows <= 0 || rows > 16384) return false;
+  const VerticalGradient& g = *gradient();
+  const std::vector<Color> key = {g.top, g.bottom, Color{static_cast<float>(rows), 0, 0, 0}};
+  if (!column_ || !column_->get() || !column_->belongsTo(ctx.rendererToken()) || columnKey_ != key) {
+    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, rows);
+    if (!t) return false;
+    column_ = std::make_shared<Texture>(t, ctx.rendererToken());
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    std::vector<Uint32> texels(static_cast<std::size_t>(rows));
+    // The corners' colours in whole steps, mixed and cut down as the rasteriser does.
+    auto byte = [](float v) { return static_cast<float>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    for (int i = 0; i < rows; ++i) {
+      const float t01 = (i + 0.5f) / rows;
+      auto mix = [&](float a0, float a1) {
+        const float lo = byte(a0), hi = byte(a1);
+        return static_cast<Uint32>(std::clamp(lo + (hi - lo) * t01, 0.f, 255.f));
+      };
+      texels[static_cast<std::size_t>(i)] = (mix(g.top.a, g.bottom.a) << 24) | (mix(g.top.r, g.bottom.r) << 16) |
+                                            (mix(g.top.g, g.bottom.g) << 8) | mix(g.top.b, g.bottom.b);
+    }
+    SDL_UpdateTexture(t, nullptr, texels.data(), 4);
+    columnKey_ = key;
+  }
+  const float opacity = alpha * tint().a;
+  const bool opaque = g.top.a >= 1.f && g.bottom.a >= 1.f && opacity >= 1.f && blendMode() == BlendMode::Normal;
+  const Vec2 px[4] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x + b.w, b.y + b.h}),
+                      m.apply({b.x, b.y + b.h})};
+  static constexpr SDL_FPoint kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const SDL_Color c = toSdlColor({1, 1, 1, 1}, opacity);
+  const SDL_Color colors[4] = {c, c, c, c};
+  ctx.addQuad(column_->get(), opaque ? SDL_BLENDMODE_NONE : sdlBlendMode(blendMode()), px, kUv, colors);
+  return true;
 }
 
 std::shared_ptr<RectShape> newRect(double width, double height) {

@@ -2,10 +2,13 @@
 // A rectangle of a width and height in content units, placed by its anchor.
 
 #include <memory>
+#include <vector>
 
 #include "engine/display/Shape.h"
 
 namespace qv {
+
+class Texture;
 
 class RectShape : public Shape {
  public:
@@ -18,7 +21,14 @@ class RectShape : public Shape {
   void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const override;
 
  private:
+  // On the software renderer an upright gradient (the sky) is a column of its colours
+  // stretched across, copied without blending when opaque: far cheaper than the rasteriser's
+  // colour interpolation over the whole screen. False when it is not such a fill.
+  bool drawGradientAsCopy(RenderContext& ctx, const Affine& toPixels, float alpha, const Rect& b) const;
+
   double width_, height_;
+  mutable std::shared_ptr<Texture> column_;  // the gradient's colours, one texel a pixel row
+  mutable std::vector<Color> columnKey_;     // top and bottom it was made for
 };
 
 std::shared_ptr<RectShape> newRect(double width, double height);

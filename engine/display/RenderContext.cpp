@@ -51,6 +51,10 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
                                  int numVerts, const int* indices, int numIndices) {
   if (numVerts <= 0 || numIndices <= 0) return;
   if (!texture && blend != SDL_BLENDMODE_BLEND && white_) texture = white_;
+  static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  if (software_ && numVerts == 4 && numIndices == 6 && std::equal(indices, indices + 6, kQuad) &&
+      copyAsRectangle(texture, blend, verts))
+    return;
   if (!verts_.empty() && (texture != batchTexture_ || blend != batchBlend_)) flush();
   batchTexture_ = texture;
   batchBlend_ = blend;
@@ -126,13 +130,105 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
   }
 }
 
+bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v) {
+  if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD && blend != SDL_BLENDMODE_NONE) return false;
+  constexpr float kEps = 1e-3f;
+  auto same = [](float a, float b) { return std::fabs(a - b) <= kEps; };
+  const auto& p = v;
+  // Upright to within a quarter of a pixel at its corners: a camera easing back to rest
+  // leaves a turn and a zoom far too small to see, which would otherwise keep a picture the
+  // size of the screen on the triangle rasteriser (or stretching) for seconds.
+  constexpr float kUpright = 0.25f;
+  auto level = [](float a, float b) { return std::fabs(a - b) <= kUpright; };
+  if (!level(p[0].position.y, p[1].position.y) || !level(p[2].position.y, p[3].position.y) ||
+      !level(p[0].position.x, p[3].position.x) || !level(p[1].position.x, p[2].position.x))
+    return false;
+  const SDL_Color c = v[0].color;
+  for (int i = 1; i < 4; ++i)
+    if (std::memcmp(&v[i].color, &c, sizeof c) != 0) return false;  // a gradient
+  if (c.a == 0 && blend != SDL_BLENDMODE_NONE) return true;     // draws nothing
+  float x0 = p[0].position.x, x1 = p[1].position.x, y0 = p[0].position.y, y1 = p[3].position.y;
+  bool flipX = x1 < x0, flipY = y1 < y0;
+  if (flipX) std::swap(x0, x1);
+  if (flipY) std::swap(y0, y1);
+  // The pixels SDL's software renderer gives the quads it turns into copies by itself: the
+  // corner and the size each cut to whole pixels; downwards here, also left of and above the
+  // target, so that an object drawn into a picture at an offset lands on the same pixels (a
+  // value a rounding error short of a whole pixel counts as that pixel).
+  auto whole = [](float a) {
+    const float r = std::round(a);
+    return static_cast<int>(std::fabs(a - r) <= kEps ? r : std::floor(a));
+  };
+  SDL_Rect dst{whole(x0), whole(y0), whole(x1 - x0), whole(y1 - y0)};
+  if (dst.w <= 0 || dst.h <= 0) return true;  // no whole pixel
+  if (dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= targetW_ || dst.y >= targetH_) return true;
+  if (!texture) {
+    flush();
+    SDL_SetRenderDrawBlendMode(renderer_, blend == SDL_BLENDMODE_BLEND && c.a == 255 ? SDL_BLENDMODE_NONE : blend);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_Rect onTarget;
+    const SDL_Rect target{0, 0, targetW_, targetH_};
+    if (SDL_IntersectRect(&dst, &target, &onTarget)) SDL_RenderFillRect(renderer_, &onTarget);
+    ++stats_.copies;
+    return true;
+  }
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return false;
+  if (!same(v[0].tex_coord.y * th, v[1].tex_coord.y * th) || !same(v[2].tex_coord.y * th, v[3].tex_coord.y * th) ||
+      !same(v[0].tex_coord.x * tw, v[3].tex_coord.x * tw) || !same(v[1].tex_coord.x * tw, v[2].tex_coord.x * tw))
+    return false;
+  float su0 = v[0].tex_coord.x * tw, su1 = v[1].tex_coord.x * tw;
+  float sv0 = v[0].tex_coord.y * th, sv1 = v[3].tex_coord.y * th;
+  // The texels from the left and top edges on: the copy is mirrored where they run backwards.
+  if (flipX) std::swap(su0, su1);
+  if (flipY) std::swap(sv0, sv1);
+  flipX = su1 < su0;
+  flipY = sv1 < sv0;
+  if (flipX) std::swap(su0, su1);
+  if (flipY) std::swap(sv0, sv1);
+  // Copies take whole texels; a frame cut at a fraction of one stays a pair of triangles.
+  auto texel = [](float a) { return std::fabs(a - std::round(a)) <= 0.01f; };
+  if (!texel(su0) || !texel(su1) || !texel(sv0) || !texel(sv1)) return false;
+  SDL_Rect src{static_cast<int>(std::lround(su0)), static_cast<int>(std::lround(sv0)), 0, 0};
+  src.w = static_cast<int>(std::lround(su1)) - src.x;
+  src.h = static_cast<int>(std::lround(sv1)) - src.y;
+  if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+  // A size within half a pixel of the texels' is theirs: copied, not stretched.
+  if (std::fabs((x1 - x0) - src.w) < 0.5f) dst.w = src.w;
+  if (std::fabs((y1 - y0) - src.h) < 0.5f) dst.h = src.h;
+  const bool unscaled = src.w == dst.w && src.h == dst.h;
+  if (unscaled && !flipX && !flipY) {
+    // Only the part on the target is copied (a picture larger than the screen).
+    const int cx0 = std::max(dst.x, 0), cy0 = std::max(dst.y, 0);
+    const int cx1 = std::min(dst.x + dst.w, targetW_), cy1 = std::min(dst.y + dst.h, targetH_);
+    src = {src.x + cx0 - dst.x, src.y + cy0 - dst.y, cx1 - cx0, cy1 - cy0};
+    dst = {cx0, cy0, cx1 - cx0, cy1 - cy0};
+  } else if (static_cast<double>(dst.w) * dst.h > 4.0 * targetW_ * targetH_) {
+    // SDL stretches or mirrors a copy reaching past the edges whole, through a surface of its
+    // size: far larger than the screen, the clipped triangles are cheaper.
+    return false;
+  }
+  flush();
+  SDL_SetTextureBlendMode(texture, blend);
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip) SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else SDL_RenderCopy(renderer_, texture, &src, &dst);
+  // Triangles take their colour from their corners alone; the modulation is put back anyway.
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  ++stats_.copies;
+  return true;
+}
+
 void RenderContext::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const Vec2 px[4],
                             const SDL_FPoint uv[4], const SDL_Color colors[4]) {
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i)
     v[i] = {{static_cast<float>(px[i].x), static_cast<float>(px[i].y)}, colors[i], uv[i]};
-  static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-  addTriangles(texture, blend, v, 4, kQuad, 6);
+  static constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+  addTriangles(texture, blend, v, 4, kQuadIndices, 6);
 }
 
 void RenderContext::flush() {

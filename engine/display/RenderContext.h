@@ -23,10 +23,13 @@ inline SDL_BlendMode sdlBlendMode(BlendMode m) {
   return m == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+enum class DrawFilter { All, LiveOnly, BakedOnly };
+
 struct RenderStats {
   int objectsDrawn = 0;  // leaves that emitted geometry
   int culled = 0;        // leaves skipped because they lay outside the target
   int batches = 0;       // SDL_RenderGeometry calls
+  int copies = 0;        // rectangles sent as copies or fills (software renderer)
 };
 
 class RenderContext {
@@ -75,6 +78,11 @@ class RenderContext {
   // Sends what is queued to the renderer (before switching targets or reading pixels).
   void flush();
 
+  // Which objects groups draw: the container of a baked picture draws its live objects over
+  // it, and redraws the picture from the baked ones alone (see Snapshot::bake).
+  DrawFilter filter() const { return filter_; }
+  void setFilter(DrawFilter f) { filter_ = f; }
+
  private:
   SDL_Renderer* renderer_;
   std::shared_ptr<void> token_;
@@ -88,6 +96,10 @@ class RenderContext {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   bool software_ = false;
+  DrawFilter filter_ = DrawFilter::All;
+  // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
+  // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
+  bool copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);
   // Reused by addTriangles: what each triangle became after the clipping (either its own
   // three vertices in verts_, or `count` vertices from `first` in clipped_), and the pieces
   // of a cut.

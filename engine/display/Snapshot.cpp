@@ -9,6 +9,71 @@
 
 namespace qv {
 
+namespace {
+
+// Past this many bakes waiting (a long run that never draws, headless), one redraw of the
+// whole picture is cheaper than remembering each.
+constexpr std::size_t kMaxPendingBakes = 256;
+
+// The render target and clip of the renderer, put back when a scope ends (a clip of the
+// target drawn into, the letterbox, is not kept across a change of target).
+class TargetSwitch {
+ public:
+  TargetSwitch(RenderContext& ctx, SDL_Texture* target) : r_(ctx.renderer()) {
+    ctx.flush();
+    previous_ = SDL_GetRenderTarget(r_);
+    SDL_RenderGetClipRect(r_, &clip_);
+    clipped_ = SDL_RenderIsClipEnabled(r_);
+    ok_ = SDL_SetRenderTarget(r_, target) == 0;
+  }
+  ~TargetSwitch() {
+    SDL_SetRenderTarget(r_, previous_);
+    if (clipped_) SDL_RenderSetClipRect(r_, &clip_);
+  }
+  TargetSwitch(const TargetSwitch&) = delete;
+  TargetSwitch& operator=(const TargetSwitch&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  SDL_Renderer* r_;
+  SDL_Texture* previous_ = nullptr;
+  SDL_Rect clip_{};
+  bool clipped_ = false, ok_ = false;
+};
+
+void clearTarget(SDL_Renderer* r) {
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+  SDL_RenderClear(r);
+}
+
+std::shared_ptr<Texture> makeTexture(RenderContext& ctx, int access, int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888, access, w, h);
+  return t ? std::make_shared<Texture>(t, ctx.rendererToken()) : nullptr;
+}
+
+bool usable(const std::shared_ptr<Texture>& t, RenderContext& ctx, int w, int h) {
+  return t && t->get() && t->belongsTo(ctx.rendererToken()) && t->width() == w && t->height() == h;
+}
+
+// A premultiplied pixel over a straight-alpha one, both ARGB; the result straight.
+inline Uint32 overStraight(Uint32 p, Uint32 d) {
+  const Uint32 pa = p >> 24;
+  if (pa == 255) return p;
+  const Uint32 da = d >> 24;
+  const Uint32 k = da * (255 - pa);  // the share of what was there, in 255ths squared
+  const Uint32 den = 255 * pa + k;
+  if (den == 0) return 0;
+  auto channel = [&](int shift) {
+    const Uint32 num = 65025 * ((p >> shift) & 255) + ((d >> shift) & 255) * k;
+    return std::min<Uint32>(255, (num + den / 2) / den);
+  };
+  const Uint32 a = (den + 127) / 255;
+  return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+}  // namespace
+
 Snapshot::Snapshot(double width, double height)
     : group_(std::make_shared<Group>()), width_(width), height_(height) {
   group_->setHost(this);
@@ -30,39 +95,77 @@ void Snapshot::onRemoved() {
   group_->removeSelf();
 }
 
-bool Snapshot::redrawInto(RenderContext& ctx) const {
-  const int tw = std::max(1, static_cast<int>(std::ceil(width_ * ctx.pixelScale())));
-  const int th = std::max(1, static_cast<int>(std::ceil(height_ * ctx.pixelScale())));
-  if (!texture_ || !texture_->get() || !texture_->belongsTo(ctx.rendererToken()) ||
-      texture_->width() != tw || texture_->height() != th) {
-    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, tw, th);
-    if (!t) return false;
-    texture_ = std::make_shared<Texture>(t, ctx.rendererToken());
+void Snapshot::bake(const std::shared_ptr<DisplayObject>& object) {
+  if (!object) return;
+  object->baked_ = true;
+  if (!live_ || pending_.size() >= kMaxPendingBakes) {
+    pending_.clear();
+    redraw_ = true;
+    return;
   }
-  ctx.flush();
-  SDL_Texture* previous = SDL_GetRenderTarget(ctx.renderer());
-  // A clip of the target drawn into (the letterbox) is not kept across a change of target.
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(ctx.renderer(), &clip);
-  const bool clipped = SDL_RenderIsClipEnabled(ctx.renderer());
-  if (SDL_SetRenderTarget(ctx.renderer(), texture_->get()) != 0) return false;
-  SDL_SetRenderDrawBlendMode(ctx.renderer(), SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(ctx.renderer(), 0, 0, 0, 0);
-  SDL_RenderClear(ctx.renderer());
+  pending_.push_back(object);
+}
+
+bool Snapshot::ensureTarget(RenderContext& ctx, int& tw, int& th) const {
+  tw = std::max(1, static_cast<int>(std::ceil(width_ * ctx.pixelScale())));
+  th = std::max(1, static_cast<int>(std::ceil(height_ * ctx.pixelScale())));
+  if (usable(texture_, ctx, tw, th)) return true;
+  texture_ = makeTexture(ctx, SDL_TEXTUREACCESS_TARGET, tw, th);
+  if (!texture_) return false;
+  straightAlpha_ = SDL_SetTextureBlendMode(texture_->get(), premultipliedBlendMode()) != 0;
+  straight_.reset();
+  redraw_ = true;
+  empty_ = true;
+  fresh_ = true;
+  return true;
+}
+
+bool Snapshot::placeInContents(const DisplayObject& o, Affine& m, float& alpha) const {
+  m = Affine{};
+  alpha = 1.f;
+  const DisplayObject* p = &o;
+  for (; p && p != group_.get(); p = p->parent()) {
+    if (!p->wouldDraw()) return false;
+    m = p->localTransform() * m;
+    alpha *= static_cast<float>(p->alpha());
+  }
+  if (p != group_.get() || !group_->wouldDraw()) return false;
+  m = group_->localTransform() * m;
+  alpha *= static_cast<float>(group_->alpha());
+  return true;
+}
+
+void Snapshot::drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilter filter, int tw,
+                            int th) const {
+  RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
+                      ctx.pixelScale(), tw, th);
+  inner.setWhiteTexture(ctx.whiteTexture());
+  inner.setFilter(filter);
+  if (group_->wouldDraw()) group_->draw(inner, toTarget * group_->localTransform(), static_cast<float>(group_->alpha()));
+}  // the inner context flushes into the picture here
+
+bool Snapshot::redrawInto(RenderContext& ctx) const {
+  int tw = 0, th = 0;
+  if (!ensureTarget(ctx, tw, th)) return false;
+  const int drawnBefore = ctx.stats().objectsDrawn;
   {
-    RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
-                        ctx.pixelScale(), tw, th);
-    inner.setWhiteTexture(ctx.whiteTexture());
-    const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) *
-                            Affine::scale(ctx.pixelScale(), ctx.pixelScale()) *
-                            group_->localTransform();
-    if (group_->wouldDraw()) group_->draw(inner, toTarget, static_cast<float>(group_->alpha()));
-  }  // the inner context flushes into the picture here
-  if (SDL_SetTextureBlendMode(texture_->get(), premultipliedBlendMode()) != 0) straightenCopy(ctx);
-  else straight_.reset();
-  SDL_SetRenderTarget(ctx.renderer(), previous);
-  if (clipped) SDL_RenderSetClipRect(ctx.renderer(), &clip);
+    TargetSwitch to(ctx, texture_->get());
+    if (!to.ok()) return false;
+    if (!accumulates_ || fresh_) clearTarget(ctx.renderer());
+    const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) * Affine::scale(ctx.pixelScale(), ctx.pixelScale());
+    drawContents(ctx, toTarget, live_ ? DrawFilter::BakedOnly : DrawFilter::All, tw, th);
+    const bool drewNothing = ctx.stats().objectsDrawn == drawnBefore;
+    empty_ = drewNothing && (!accumulates_ || fresh_);
+    fresh_ = false;
+    if (straightAlpha_ && !opaque_) {
+      if (empty_) {
+        pixels_.assign(static_cast<std::size_t>(tw) * th, 0);
+        straight_.reset();  // made again by the first bake
+      } else {
+        straightenCopy(ctx);
+      }
+    }
+  }
   ++redraws_;
   return true;
 }
@@ -82,29 +185,118 @@ void Snapshot::straightenCopy(RenderContext& ctx) const {
     auto un = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
     p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
   }
-  if (!straight_ || !straight_->get() || !straight_->belongsTo(ctx.rendererToken()) ||
-      straight_->width() != w || straight_->height() != h) {
-    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, w, h);
-    straight_.reset();
-    if (!t) return;
-    straight_ = std::make_shared<Texture>(t, ctx.rendererToken());
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (!usable(straight_, ctx, w, h)) {
+    straight_ = makeTexture(ctx, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!straight_) return;
+    SDL_SetTextureBlendMode(straight_->get(), SDL_BLENDMODE_BLEND);
   }
   if (SDL_UpdateTexture(straight_->get(), nullptr, pixels_.data(), w * 4) != 0) straight_.reset();
+}
+
+void Snapshot::bakePending(RenderContext& ctx) const {
+  const int tw = texture_->width(), th = texture_->height();
+  const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) * Affine::scale(ctx.pixelScale(), ctx.pixelScale());
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (const auto& weak : pending) {
+    auto o = weak.lock();
+    if (!o || o->isRemoved() || !o->baked_) continue;
+    Affine m;
+    float alpha = 1.f;
+    if (!placeInContents(*o, m, alpha)) continue;
+    const Affine toPixels = toTarget * m;
+    ++bakes_;
+    const int drawnBefore = ctx.stats().objectsDrawn;
+    if (!straightAlpha_) {
+      // Straight over what the picture holds: the target keeps premultiplied colours.
+      TargetSwitch to(ctx, texture_->get());
+      if (!to.ok()) continue;
+      RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
+                          ctx.pixelScale(), tw, th);
+      inner.setWhiteTexture(ctx.whiteTexture());
+      o->draw(inner, toPixels, alpha);
+      inner.flush();
+      if (ctx.stats().objectsDrawn != drawnBefore) empty_ = false;
+      continue;
+    }
+    // Straight alpha: the object alone into a target of its own size, read back, and laid
+    // over the straight copy there.
+    const Rect box = toPixels.applyToBox(o->localBounds());
+    const int x0 = std::max(0, static_cast<int>(std::floor(box.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(box.y)));
+    const int x1 = std::min(tw, static_cast<int>(std::ceil(box.x + box.w)));
+    const int y1 = std::min(th, static_cast<int>(std::ceil(box.y + box.h)));
+    if (x1 <= x0 || y1 <= y0) continue;
+    const int w = x1 - x0, h = y1 - y0;
+    if (!scratch_ || !scratch_->get() || !scratch_->belongsTo(ctx.rendererToken()) ||
+        scratch_->width() < w || scratch_->height() < h) {
+      const int sw = std::max(w, scratch_ && scratch_->belongsTo(ctx.rendererToken()) ? scratch_->width() : 0);
+      const int sh = std::max(h, scratch_ && scratch_->belongsTo(ctx.rendererToken()) ? scratch_->height() : 0);
+      scratch_ = makeTexture(ctx, SDL_TEXTUREACCESS_TARGET, sw, sh);
+      if (!scratch_) continue;
+    }
+    piece_.resize(static_cast<std::size_t>(w) * h);
+    {
+      TargetSwitch to(ctx, scratch_->get());
+      if (!to.ok()) continue;
+      clearTarget(ctx.renderer());
+      RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
+                          ctx.pixelScale(), w, h);
+      inner.setWhiteTexture(ctx.whiteTexture());
+      o->draw(inner, Affine::translate(-x0, -y0) * toPixels, alpha);
+      inner.flush();
+      const SDL_Rect area{0, 0, w, h};
+      if (SDL_RenderReadPixels(ctx.renderer(), &area, SDL_PIXELFORMAT_ARGB8888, piece_.data(), w * 4) != 0)
+        continue;
+    }
+    if (ctx.stats().objectsDrawn == drawnBefore) continue;
+    pixels_.resize(static_cast<std::size_t>(tw) * th);
+    if (!usable(straight_, ctx, tw, th)) {
+      straight_ = makeTexture(ctx, SDL_TEXTUREACCESS_STATIC, tw, th);
+      if (!straight_) continue;
+      SDL_SetTextureBlendMode(straight_->get(), SDL_BLENDMODE_BLEND);
+      SDL_UpdateTexture(straight_->get(), nullptr, pixels_.data(), tw * 4);
+    }
+    for (int y = 0; y < h; ++y) {
+      Uint32* row = pixels_.data() + static_cast<std::size_t>(y0 + y) * tw + x0;
+      const Uint32* src = piece_.data() + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x)
+        if (src[x] >> 24) row[x] = overStraight(src[x], row[x]);
+    }
+    const SDL_Rect dirty{x0, y0, w, h};
+    SDL_UpdateTexture(straight_->get(), &dirty, pixels_.data() + static_cast<std::size_t>(y0) * tw + x0, tw * 4);
+    empty_ = false;
+  }
 }
 
 void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
   const Rect b = localBounds();
   if (!ctx.onTarget(toPixels, b)) return;
-  if (redraw_ || everyFrame_ || !texture_ || !texture_->belongsTo(ctx.rendererToken())) {
+  int tw = 0, th = 0;
+  if (!ensureTarget(ctx, tw, th)) return;
+  if (redraw_ || everyFrame_) {
     if (!redrawInto(ctx)) return;
     redraw_ = false;
+    pending_.clear();  // the redraw drew every baked object
+  } else if (!pending_.empty()) {
+    bakePending(ctx);
   }
-  if (straight_ && straight_->get())
-    drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
-  else
-    drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, true, blendMode());
+  // A picture with nothing in it is not drawn at all.
+  if (!empty_) {
+    if (straightAlpha_ && !opaque_) {
+      if (straight_ && straight_->get())
+        drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
+    } else {
+      drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
+    }
+  }
+  if (live_ && group_->wouldDraw()) {
+    const DrawFilter before = ctx.filter();
+    ctx.setFilter(DrawFilter::LiveOnly);
+    const Affine toContents = toPixels * Affine::translate(b.x + b.w / 2, b.y + b.h / 2) * group_->localTransform();
+    group_->draw(ctx, toContents, alpha * static_cast<float>(group_->alpha()));
+    ctx.setFilter(before);
+  }
   ++ctx.stats().objectsDrawn;
 }
 

@@ -3,6 +3,19 @@
 // are drawn into a picture of the container's size, and the picture is what shows. While
 // invalidateEveryFrame is set the picture is redrawn on each frame; otherwise it stays frozen
 // until invalidate() asks for one more redraw. The first draw always fills it.
+//
+// Two ways to keep redraws cheap:
+// - accumulating: a redraw draws the contents over the picture as it is, without clearing it
+//   first (contents that only ever grow, such as drips running down); with opaque contents
+//   (every pixel drawn fully opaque) the picture needs no straightening on renderers without
+//   a premultiplied blend mode, so nothing is ever read back.
+// - drawing live: the picture holds only the objects baked into it (bake(), once each, over
+//   what is there), and the other contents are drawn straight to the screen above it every
+//   frame. Meant for a container at full opacity, untinted and blended normally, where drawing
+//   over the picture is drawing into it. A picture with nothing baked is not drawn at all.
+//
+// Renderers without premultiplied blending (the software one) show a straight-alpha copy of
+// the picture; a bake composites into that copy only the pixels of the baked object.
 
 #include <SDL.h>
 
@@ -10,6 +23,7 @@
 #include <vector>
 
 #include "engine/display/Group.h"
+#include "engine/display/RenderContext.h"
 
 namespace qv {
 
@@ -27,7 +41,17 @@ class Snapshot : public DisplayObject {
   void invalidate() { redraw_ = true; }
   void setInvalidateEveryFrame(bool on) { everyFrame_ = on; }
   bool invalidateEveryFrame() const { return everyFrame_; }
-  int redrawCount() const { return redraws_; }  // how often the picture was drawn
+  int redrawCount() const { return redraws_; }  // how often the whole picture was drawn
+
+  void setAccumulates(bool on) { accumulates_ = on; }
+  void setOpaqueContents(bool on) { opaque_ = on; }
+
+  void setDrawsLive(bool on) { live_ = on; }
+  bool drawsLive() const { return live_; }
+  // Draws the object (inside the contents) into the picture at the next draw, over what is
+  // there, and leaves it out of the live drawing from then on. Only while drawing live.
+  void bake(const std::shared_ptr<DisplayObject>& object);
+  int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -39,18 +63,33 @@ class Snapshot : public DisplayObject {
 
  private:
   void onRemoved() override;
+  // The picture's pixel size for this context; false when the target cannot be made.
+  bool ensureTarget(RenderContext& ctx, int& tw, int& th) const;
   bool redrawInto(RenderContext& ctx) const;
+  void bakePending(RenderContext& ctx) const;
+  // Draws into the bound target with the given filter, contents mapped by toTarget.
+  void drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilter filter, int tw, int th) const;
   // For renderers without a premultiplied blend mode: a copy with the opacity taken out.
   void straightenCopy(RenderContext& ctx) const;
+  // The object's transform and opacity from the contents' space; false when it is not inside
+  // them or would not show.
+  bool placeInContents(const DisplayObject& o, Affine& m, float& alpha) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
   bool everyFrame_ = false;
+  bool accumulates_ = false, opaque_ = false, live_ = false;
   mutable bool redraw_ = true;
-  mutable int redraws_ = 0;
+  mutable bool straightAlpha_ = false;  // the renderer shows straight_, not the target
+  mutable bool empty_ = true;           // nothing drawn into the picture since it was cleared
+  mutable bool fresh_ = true;           // a new target, not yet cleared
+  mutable int redraws_ = 0, bakes_ = 0;
+  mutable std::vector<std::weak_ptr<DisplayObject>> pending_;
   mutable std::shared_ptr<Texture> texture_;   // the render target
   mutable std::shared_ptr<Texture> straight_;  // what is shown when the target cannot be
-  mutable std::vector<Uint32> pixels_;
+  mutable std::shared_ptr<Texture> scratch_;   // a bake's own target (straight-alpha renderers)
+  mutable std::vector<Uint32> pixels_;         // straight_'s pixels
+  mutable std::vector<Uint32> piece_;
 };
 
 std::shared_ptr<Snapshot> newSnapshot(double width, double height);

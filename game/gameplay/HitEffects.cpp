@@ -1,6 +1,7 @@
 #include "game/gameplay/HitEffects.h"
 
 #include "engine/display/RectShape.h"
+#include "engine/display/Snapshot.h"
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
 #include "game/gameplay/Layers.h"
@@ -183,9 +184,16 @@ void HitEffects::splat(std::optional<qv::Vec2> at, double scale, bool upper, con
   const qv::Vec2 v = getPower(r.between(1, 360), length);
   s->setPosition(p.x + v.x, p.y + v.y);
   (upper ? layers_->splodges3 : layers_->splodges)->insert(s);
-  if (auto sprite = sharedSprite(s)) sprite->play();
-  // The animation starts at the next frame and runs its 900 ms; the pictures follow it.
-  layers_->splatsAnimateUntil(app.engine.clock().nowMs() + kSplatMs + 50);
+  // Drawn live while it animates, then baked into its layer's picture where it stands.
+  std::weak_ptr<qv::Snapshot> picture = upper ? layers_->splodge3Snapshot : layers_->splodgeSnapshot;
+  if (auto sprite = sharedSprite(s)) {
+    sprite->setOnEnd([picture](qv::Sprite& done) {
+      if (auto p = picture.lock()) p->bake(done.shared_from_this());
+    });
+    sprite->play();
+  } else if (auto p = picture.lock()) {
+    p->bake(s);
+  }
 }
 
 void HitEffects::juiceSplat(std::optional<qv::Vec2> at, double scale, bool upper) {

@@ -58,6 +58,9 @@ std::shared_ptr<qv::Snapshot> Layers::makeSplatLayer(const char* name,
   auto snap = qv::newSnapshot(env.W + 2 * margin.x, env.H + 2 * margin.y);
   snap->name = name;
   snap->setPosition(env.C.x, env.C.y);
+  // The splats that animate are drawn over the picture; each is baked into it once, when
+  // its animation ends (HitEffects), and the picture is never redrawn whole for them.
+  snap->setDrawsLive(true);
   layer = makeGroup(name == std::string("splodgeSnapshot") ? "splodges" : "splodges3");
   layer->setPosition(-env.C.x, -env.C.y);  // net: the playfield's coordinates
   snap->group().insert(layer);
@@ -88,6 +91,9 @@ void Layers::init(App& app) {
   root->insert(masterGroup);
   masterGroup->insert(backgroundColor);
   masterGroup->insert(camera);
+  // The sky covers the screen under the playfield, so a turned playfield can be drawn as one
+  // turned picture on the software renderer.
+  masterGroup->setDrawsTurnAsPicture(camera);
   camera->insert(cameraInside);
   cameraInside->insert(shakeGroup);
   shakeGroup->insert(moveGroup);
@@ -100,22 +106,11 @@ void Layers::init(App& app) {
   effects_->attach(app, *this);
   camera_->attach(app, *this);
   invalidateGameOver = false;
-  splatsAnimateUntilMs_ = -1;
   frameListener_ = app.engine.frameListeners().add(root, [this](double nowMs) { frame(nowMs); });
 }
 
-void Layers::frame(double nowMs) {
+void Layers::frame(double) {
   if (gameOverSnapshot && invalidateGameOver) gameOverSnapshot->invalidate();
-  if (nowMs <= splatsAnimateUntilMs_) {
-    if (splodgeSnapshot) splodgeSnapshot->invalidate();
-    if (splodge3Snapshot) splodge3Snapshot->invalidate();
-  }
-}
-
-void Layers::splatsAnimateUntil(double nowMs) {
-  splatsAnimateUntilMs_ = std::max(splatsAnimateUntilMs_, nowMs);
-  if (splodgeSnapshot) splodgeSnapshot->invalidate();
-  if (splodge3Snapshot) splodge3Snapshot->invalidate();
 }
 
 void Layers::clearSplodges() {
@@ -142,6 +137,10 @@ void Layers::createGameOverGroup() {
     gameOverSnapshot->name = "gameOverSnapshot";
     gameOverSnapshot->setPosition(env.C.x, env.C.y);
     gameOverSnapshot->setAlpha(kGameOverAlpha);
+    // The drips only ever run further down, in one opaque colour: each frame draws them over
+    // the picture as it stands, and the picture needs no straightening.
+    gameOverSnapshot->setAccumulates(true);
+    gameOverSnapshot->setOpaqueContents(true);
     gameOverSplodges = makeGroup("gameOverSplodges");
     gameOverSplodges->setPosition(-env.C.x, -env.C.y);
     gameOverSnapshot->group().insert(gameOverSplodges);

@@ -74,7 +74,7 @@ struct Layers {
   bool invalidateGameOver = false;
 
   // Builds the tree on the app's stage and starts the per-frame upkeep (the game-over
-  // redraw, the splat layers' redraw while a splat animates). Does not take ownership of app,
+  // redraw). Does not take ownership of app,
   // which must outlive this. A second init without destroy rebuilds from scratch.
   void init(App& app);
   // Removes the game-over layer, both splat layers and the root with everything inside it
@@ -87,10 +87,6 @@ struct Layers {
   void clearSplodges();
   // Adds the game-over layer at the front of moveGroup (once) and sets invalidateGameOver.
   void createGameOverGroup();
-  // The splat layers redraw their pictures until this game time (ms): a splat that starts
-  // animating calls it with its end.
-  void splatsAnimateUntil(double nowMs);
-
   // The runner's view: camera pose, shake offset, splat counts, the game-over layer.
   nlohmann::json state() const;
 
@@ -106,7 +102,6 @@ struct Layers {
 
   App* app_ = nullptr;
   qv::FrameListeners::Id frameListener_ = 0;
-  double splatsAnimateUntilMs_ = -1;
   std::unique_ptr<HitEffects> effects_;
   std::unique_ptr<Camera> camera_;
 };

@@ -513,6 +513,81 @@ TEST_P(Render, SnapshotIsFrozenUntilInvalidated) {
   EXPECT_TRUE(isColor(pixelAt(s.get(), 205, 240), 0, 0, 255));
 }
 
+TEST_P(Render, ALiveSnapshotShowsTheSamePixelsBeforeAndAfterEachBake) {
+  // Two half-clear squares overlapping in the middle: drawn live over the picture, then baked
+  // into it one by one, the screen never changes.
+  auto snap = newSnapshot(200, 200);
+  snap->setPosition(160, 240);
+  snap->setDrawsLive(true);
+  display->stage().insert(snap);
+  auto square = [&](double x, Color c, double alpha) {
+    auto r = newRect(80, 80);
+    r->setPosition(x, 0);
+    r->setFillColor(c);
+    r->setAlpha(alpha);
+    snap->group().insert(r);
+    return r;
+  };
+  auto red = square(-20, kRed, 0.5), blue = square(20, kBlue, 0.4);
+  struct Spot {
+    int x;
+    int r, g, b;
+  };
+  // White, then red at half, then blue at 0.4 where they overlap.
+  const Spot spots[] = {{110, 255, 128, 128}, {160, 153, 77, 179}, {210, 153, 153, 255}, {20, 255, 255, 255}};
+  auto check = [&](const char* when) {
+    auto s = frame();
+    for (const Spot& p : spots) {
+      const Rgba got = pixelAt(s.get(), p.x, 240);
+      EXPECT_TRUE(isColor(got, p.r, p.g, p.b, 3)) << when << " at x " << p.x << ": " << describe(got);
+    }
+  };
+  check("both live");
+  const int redraws = snap->redrawCount();
+  snap->bake(red);
+  EXPECT_TRUE(red->isBaked());
+  check("red baked");
+  snap->bake(blue);
+  check("both baked");
+  EXPECT_EQ(snap->bakeCount(), 2);
+  EXPECT_EQ(snap->redrawCount(), redraws) << "a bake draws only its object";
+  check("standing");
+  EXPECT_EQ(snap->bakeCount(), 2) << "each is baked once";
+  // A baked object that goes leaves the picture at its next redraw.
+  red->removeSelf();
+  snap->invalidate();
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 110, 240), 255, 255, 255)) << describe(pixelAt(s.get(), 110, 240));
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 210, 240), 153, 153, 255, 3)) << describe(pixelAt(s.get(), 210, 240));
+}
+
+TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
+  // A drip running down over three frames leaves its whole track; the picture shown at half
+  // opacity over white is the drip's colour at half, on every renderer.
+  auto snap = newSnapshot(100, 300);
+  snap->setPosition(160, 240);
+  snap->setAlpha(0.5);
+  snap->setAccumulates(true);
+  snap->setOpaqueContents(true);
+  snap->setInvalidateEveryFrame(true);
+  display->stage().insert(snap);
+  auto drip = newRect(20, 20);
+  drip->setFillColor(kRed);
+  snap->group().insert(drip);
+  for (double y : {-100.0, 0.0, 100.0}) {
+    drip->setPosition(0, y);
+    auto s = frame();
+    for (double seen = -100; seen <= y; seen += 100) {
+      const Rgba got = pixelAt(s.get(), 160, static_cast<int>(240 + seen));
+      EXPECT_TRUE(isColor(got, 255, 128, 128, 3)) << "drip at " << y << ", track at " << seen << ": " << describe(got);
+    }
+    if (y < 100) {
+      const Rgba below = pixelAt(frame().get(), 160, static_cast<int>(240 + y + 100));
+      EXPECT_TRUE(isColor(below, 255, 255, 255)) << "nothing below the drip yet: " << describe(below);
+    }
+  }
+}
+
 TEST_P(Render, SnapshotOfSoftContentIsNotDarkened) {
   // The container's picture holds colours with their opacity multiplied in; shown with the
   // wrong blending a half-clear blue over white would come out a dark grey-blue.
@@ -829,6 +904,77 @@ TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
     }
     EXPECT_EQ(wrong, 0) << c.name << ":" << first.str();
     EXPECT_GT(judgedInside, 640 * 960 / 4) << c.name;
+  }
+}
+
+// A turned playfield over an opaque sky, drawn upright into one picture and turned once on the
+// software renderer, shows what drawing each object turned shows: a pixel that differs is a
+// pixel at an edge, its colour found within one pixel in the direct drawing. A turn too small
+// to move any corner of the screen by a quarter of a pixel, or a faded group, is drawn
+// directly; other renderers always draw directly.
+TEST_P(Render, ATurnedPlayfieldDrawnAsOnePictureShowsWhatDrawingEachObjectTurnedShows) {
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  auto master = std::make_shared<Group>();
+  display->stage().insert(master);
+  auto sky = newRect(320, 480);
+  sky->setPosition(160, 240);
+  sky->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+  master->insert(sky);
+  auto camera = std::make_shared<Group>();
+  camera->setPosition(160, 480);  // turned and zoomed about the bottom centre
+  master->insert(camera);
+  auto inside = std::make_shared<Group>();
+  inside->setPosition(-160, -480);
+  camera->insert(inside);
+  struct Box { double x, y, w, h; Color c; double alpha; };
+  for (const Box& b : {Box{60, 80, 70, 40, kRed, 1}, Box{250, 400, 90, 60, kBlue, 0.5},
+                       Box{160, 240, 200, 30, {0, 1, 0, 1}, 0.7}, Box{10, 470, 60, 60, kRed, 1}}) {
+    auto r = newRect(b.w, b.h);
+    r->setPosition(b.x, b.y);
+    r->setFillColor(b.c);
+    r->setAlpha(b.alpha);
+    inside->insert(r);
+  }
+  for (const Vec2 at : {Vec2{100, 300}, Vec2{220, 150}}) {
+    auto sprite = newSprite(sheet, "white");
+    sprite->setPosition(at.x, at.y);
+    sprite->setScale(2.5, 1.5);
+    sprite->setTint(0.9f, 0.2f, 0.6f, 0.8f);
+    inside->insert(sprite);
+  }
+  const bool software = GetParam() == RendererKind::Software;
+  struct Case { double rotation, zoom, alpha; bool picture; };
+  const Case cases[] = {{-6.4, 0.68, 1, true}, {3, 0.85, 1, true}, {0.3, 0.99, 1, true},
+                        {0.02, 1, 1, false}, {-4, 0.8, 0.5, false}};
+  for (const Case& c : cases) {
+    camera->setRotation(c.rotation);
+    camera->setScale(c.zoom);
+    master->setAlpha(c.alpha);
+    master->setDrawsTurnAsPicture(nullptr);
+    auto direct = frame();
+    master->setDrawsTurnAsPicture(camera);
+    const int before = master->turnedPictureDraws();
+    auto picture = frame();
+    EXPECT_EQ(master->turnedPictureDraws() > before, software && c.picture) << "turned " << c.rotation;
+    int edges = 0, wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const Rgba p = pixelAt(picture.get(), x, y);
+        const Rgba d = pixelAt(direct.get(), x, y);
+        if (isColor(p, d.r, d.g, d.b, 12)) continue;
+        ++edges;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+          for (int dx = -1; dx <= 1 && !near; ++dx) {
+            const int nx = std::clamp(x + dx, 0, 319), ny = std::clamp(y + dy, 0, 479);
+            const Rgba n = pixelAt(direct.get(), nx, ny);
+            near = isColor(p, n.r, n.g, n.b, 12);
+          }
+        if (!near) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "turned " << c.rotation << ": " << edges << " pixels differ";
+    EXPECT_LT(edges, 320 * 480 / 50) << "turned " << c.rotation;
   }
 }
 

@@ -6,7 +6,12 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/FrameListeners.h"
+#include "engine/core/Timers.h"
+#include "engine/core/Transitions.h"
+#include "engine/display/Snapshot.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "game/gameplay/HitEffects.h"
 #include "game/gameplay/Layers.h"
 #include "game/hazards/Sequences.h"
@@ -347,6 +352,62 @@ TEST_F(DeathFlow, ThePlayfieldComesToRestAfterATremorAndABurn) {
     EXPECT_DOUBLE_EQ(shake->y(), 0);
     h().advance(500);
     EXPECT_DOUBLE_EQ(shake->x(), 0) << "and stays there under the panel";
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+class ContinueOfferLeftAlone : public PlayFixture {};
+
+// Left at the offer, the flies go on splatting on the mulper for good; nothing else piles up,
+// and every splat is drawn into its picture once instead of the pictures being redrawn whole.
+TEST_F(ContinueOfferLeftAlone, NothingPilesUpButTheFliesSplats) {
+  ASSERT_NO_FATAL_FAILURE(toGame({}, [&](App& a) {
+    a.playerData.settings().set("totalPlays", 2);
+    a.playerData.settings().set("dailyHighScore", 0.0);
+    a.playerData.settings().set("currentDay", a.engine.device().dayOfYear());
+  }));
+  game().startRun();
+  h().advance(3600);
+  h().tap(app().env.C.x, 400);
+  h().advance(200);
+  app().gameVars.score = 5;
+  body().killObject();
+  h().advance(2100);
+  ASSERT_EQ(game().state(), RunState::ContinueOffered);
+  h().advance(5000);  // the remains have fallen, the flies are out
+  auto& e = h().engine();
+  Layers& l = game().layers();
+  e.render();
+  const std::size_t timers = e.timers().count(), transitions = e.transitions().count(),
+                    listeners = e.frameListeners().count(), bodies = e.physics().bodyCount();
+  const int redrawsLower = l.splodgeSnapshot->redrawCount(), redrawsUpper = l.splodge3Snapshot->redrawCount();
+  const std::size_t splatsAtStart = l.splodges3->numChildren();
+  for (int minute = 1; minute <= 4; ++minute) {
+    for (int s = 0; s < 12; ++s) {  // a picture every five seconds
+      h().advance(5000);
+      e.render();
+    }
+    SCOPED_TRACE("minute " + std::to_string(minute));
+    EXPECT_EQ(game().state(), RunState::ContinueOffered);
+    // Timers and transitions come and go (fly flashes, retargets); a handful either way.
+    EXPECT_LE(e.timers().count(), timers + 4);
+    EXPECT_LE(e.transitions().count(), transitions + 4);
+    EXPECT_LE(e.frameListeners().count(), listeners + 4);
+    EXPECT_EQ(e.physics().bodyCount(), bodies);
+    EXPECT_EQ(l.splodgeSnapshot->redrawCount(), redrawsLower);
+    EXPECT_EQ(l.splodge3Snapshot->redrawCount(), redrawsUpper) << "no whole redraw for the new splats";
+    const std::size_t splats = l.splodges3->numChildren();
+    EXPECT_GT(splats, splatsAtStart) << "the flies keep splatting";
+    // Every splat that has run its course is in the picture, each once.
+    std::size_t settled = 0;
+    for (const auto& c : l.splodges3->children()) settled += c->isBaked() ? 1 : 0;
+    EXPECT_GE(settled + 2, splats);
+    EXPECT_EQ(static_cast<std::size_t>(l.splodge3Snapshot->bakeCount()), settled);
   }
 }
 

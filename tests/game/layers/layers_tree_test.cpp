@@ -2,6 +2,10 @@
 // layer shares, the splat layers' clearing and the game-over layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/display/Display.h"
 #include "engine/display/Snapshot.h"
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
@@ -160,34 +164,65 @@ TEST_F(LayersTree, GameOverLayerRedrawsOnlyWhileInvalidated) {
   EXPECT_EQ(drawn(), frozen) << "then it stays a still picture";
 }
 
-TEST_F(LayersTree, SplatPicturesRedrawWhileASplatAnimatesThenFreeze) {
+TEST_F(LayersTree, SplatsAnimateLiveAndAreBakedIntoTheirPictureOnceWhenTheyEnd) {
   toGame();
   Layers& l = layers();
+  // Only the splat layers show, over the plain background, so the screen is theirs alone.
+  for (const auto& g : {l.backgroundColor, l.background, l.gameplay, l.foreground, l.flies, l.gui})
+    g->setVisible(false);
+  app().gameVars.physicsPause = true;  // the camera holds still
   h().engine().render();
-  const int before = l.splodgeSnapshot->redrawCount();
-  h().frames(2);
-  h().engine().render();
-  EXPECT_EQ(l.splodgeSnapshot->redrawCount(), before) << "nothing moves: no redraw";
-  fx().juiceSplat(std::nullopt, 1, false);
+  const int redraws = l.splodgeSnapshot->redrawCount();
+  auto screen = [&] { return h().engine().display().windowPixels(); };
+  auto sameScreen = [](SDL_Surface* a, SDL_Surface* b) {
+    int worst = 0;
+    for (int y = 0; y < a->h; ++y)
+      for (int x = 0; x < a->w * 4; ++x)
+        worst = std::max(worst, std::abs(static_cast<const Uint8*>(a->pixels)[y * a->pitch + x] -
+                                         static_cast<const Uint8*>(b->pixels)[y * b->pitch + x]));
+    return worst;
+  };
+  // Two splats on one spot, the second a frame before the first ends: the first is baked under
+  // the second while that one still animates over it.
+  fx().juiceSplat(qv::Vec2{160, 240}, 1, false);
   ASSERT_EQ(l.splodges->numChildren(), 1u);
-  auto splat = std::dynamic_pointer_cast<qv::Sprite>(l.splodges->child(0));
-  ASSERT_TRUE(splat) << "a splat animation";
-  int redraws = 0;
-  for (int i = 0; i < 60; ++i) {  // 1000 ms
-    const int n = l.splodgeSnapshot->redrawCount();
-    h().frames(1);
-    h().engine().render();
-    redraws += l.splodgeSnapshot->redrawCount() - n;
-  }
-  EXPECT_FALSE(splat->isPlaying());
-  EXPECT_EQ(splat->frame(), HitEffects::kSplatFrames) << "left standing on its last frame";
-  EXPECT_GE(redraws, 54) << "every frame of the 900 ms animation is drawn";
+  auto first = std::dynamic_pointer_cast<qv::Sprite>(l.splodges->child(0));
+  ASSERT_TRUE(first) << "a splat animation";
+  // Plays to its end; the screen of its last frame, still live, is kept.
+  int frames = 0;
+  qv::SurfaceHandle live;
+  auto playOut = [&](const std::shared_ptr<qv::Sprite>& splat) {
+    while (splat->isPlaying() && frames < 240) {
+      if (splat->frame() == HitEffects::kSplatFrames) live = screen();
+      else h().engine().render();
+      EXPECT_FALSE(splat->isBaked()) << "drawn live while it animates";
+      h().frames(1);
+      ++frames;
+    }
+  };
+  playOut(first);
+  EXPECT_FALSE(first->isPlaying());
+  EXPECT_EQ(first->frame(), HitEffects::kSplatFrames) << "left standing on its last frame";
+  EXPECT_TRUE(first->isBaked());
+  ASSERT_TRUE(live);
+  EXPECT_EQ(l.splodgeSnapshot->bakeCount(), 0) << "baked at the next draw";
+  auto baked = screen();
+  EXPECT_EQ(l.splodgeSnapshot->bakeCount(), 1);
+  EXPECT_LE(sameScreen(live.get(), baked.get()), 3) << "baking it changes nothing on screen";
+  fx().juiceSplat(qv::Vec2{160, 240}, 1, false);
+  auto second = std::dynamic_pointer_cast<qv::Sprite>(l.splodges->child(1));
+  ASSERT_TRUE(second);
+  live.reset();
+  playOut(second);
+  ASSERT_TRUE(live);
+  baked = screen();
+  EXPECT_EQ(l.splodgeSnapshot->bakeCount(), 2);
+  EXPECT_LE(sameScreen(live.get(), baked.get()), 3) << "laid over the first in the picture as it was live";
+  EXPECT_EQ(l.splodgeSnapshot->redrawCount(), redraws) << "the picture is never redrawn whole for a splat";
   h().frames(10);
   h().engine().render();
-  const int settled = l.splodgeSnapshot->redrawCount();
-  h().frames(5);
-  h().engine().render();
-  EXPECT_EQ(l.splodgeSnapshot->redrawCount(), settled);
+  EXPECT_EQ(l.splodgeSnapshot->bakeCount(), 2) << "each splat is baked once";
+  EXPECT_EQ(l.splodge3Snapshot->bakeCount(), 0);
 }
 
 TEST_F(LayersTree, DestroyRemovesTheTreeAndLeavesEffectsInert) {
