@@ -139,7 +139,7 @@ TEST_F(SpriteManagerTest, AnAnimationWithoutALoopCountKeepsCyclingAndOneWithACou
   if (share.empty() || !fs::exists(fs::path(share) / "sprites" / "game.json"))
     GTEST_SKIP() << "no generated assets (QV_SHARE_DIR)";
   App& app = start(share);
-  auto endless = app.spriteManager.getAnimation({.frames = {"bombFrame01", "bombFrame02"}, .time = 100});
+  auto endless = app.spriteManager.getAnimation({.frames = {"bombFrame01", "bombFrame02"}, .time = 100, .loopCount = std::nullopt});
   auto once = app.spriteManager.getAnimation({.frames = {"bombFrame01", "bombFrame02"}, .time = 100, .loopCount = 1});
   auto* e = dynamic_cast<qv::Sprite*>(endless.get());
   auto* o = dynamic_cast<qv::Sprite*>(once.get());

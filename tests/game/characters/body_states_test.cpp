@@ -73,7 +73,7 @@ TEST_F(BodyStates, TheSkimZoneFollowsTheBody) {
 }
 
 TEST_F(BodyStates, TheSkimZoneIsTheBodysOutlineAtTwiceItsSize) {
-  for (const std::string name : {std::string("Banana"), app().objects.objectData().front().name,
+  for (const std::string& name : {std::string("Banana"), app().objects.objectData().front().name,
                                  app().objects.objectData().back().name}) {
     SCOPED_TRACE(name);
     auto b = make(name);
