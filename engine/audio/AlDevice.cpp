@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <string>
 
@@ -9,13 +10,17 @@
 
 namespace qv {
 
-std::shared_ptr<AlDevice> AlDevice::open(Log& log) {
+std::shared_ptr<AlDevice> AlDevice::open(Log& log, int sources) {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     log.write("Audio: no output device, playing silently");
     return nullptr;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // The context makes a voice's mixing state for every source it may be asked for (256 by
+  // default, several megabytes of them): ask for the sources the game holds and no effect
+  // sends, which it never uses.
+  const ALCint attributes[] = {ALC_MONO_SOURCES, sources, ALC_STEREO_SOURCES, 0, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
     log.write("Audio: could not create an OpenAL context, playing silently");
     if (context) alcDestroyContext(context);

@@ -14,7 +14,8 @@ class AlDevice {
  public:
   // Opens the default output and makes its context current; nullptr (logged) when there is
   // no output to open.
-  static std::shared_ptr<AlDevice> open(Log& log);
+  // sources: how many sources the caller will make (each one plays mono or stereo).
+  static std::shared_ptr<AlDevice> open(Log& log, int sources);
 
   ~AlDevice();
   AlDevice(const AlDevice&) = delete;

@@ -27,7 +27,7 @@ double clampVolume(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0
 Audio::Audio(Log& log, AudioOptions options) : log_(log) {
   for (int i = 0; i < kChannels; ++i) channels_[static_cast<std::size_t>(i)] = std::make_unique<Channel>(i + 1);
   if (!options.tryDevice) return;
-  device_ = AlDevice::open(log_);
+  device_ = AlDevice::open(log_, kChannels);
   if (!device_) return;
   std::vector<std::unique_ptr<AlSource>> sources;
   for (int i = 0; i < kChannels; ++i) {
