@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <string>
 
@@ -9,21 +10,32 @@
 
 namespace qv {
 
-std::shared_ptr<AlDevice> AlDevice::open(Log& log) {
+std::shared_ptr<AlDevice> AlDevice::open(Log& log, int sources) {
+  std::string line;
+  auto device = open(sources, line);
+  log.write(line);
+  return device;
+}
+
+std::shared_ptr<AlDevice> AlDevice::open(int sources, std::string& logLine) {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
-    log.write("Audio: no output device, playing silently");
+    logLine = "Audio: no output device, playing silently";
     return nullptr;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // The context makes a voice's mixing state for every source it may be asked for (256 by
+  // default, several megabytes of them): ask for the sources the game holds and no effect
+  // sends, which it never uses.
+  const ALCint attributes[] = {ALC_MONO_SOURCES, sources, ALC_STEREO_SOURCES, 0, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
-    log.write("Audio: could not create an OpenAL context, playing silently");
+    logLine = "Audio: could not create an OpenAL context, playing silently";
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
     return nullptr;
   }
   const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-  log.write(std::string("Audio: output device ") + (name ? name : "(unnamed)"));
+  logLine = std::string("Audio: output device ") + (name ? name : "(unnamed)");
   return std::shared_ptr<AlDevice>(new AlDevice(device, context));
 }
 
@@ -31,6 +43,24 @@ AlDevice::~AlDevice() {
   if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
   alcDestroyContext(context_);
   alcCloseDevice(device_);
+}
+
+AlDeviceOpening::AlDeviceOpening(int sources)
+    : opened_(std::async(std::launch::async, [sources] {
+        Opened o;
+        o.device = AlDevice::open(sources, o.logLine);
+        return o;
+      })) {}
+
+AlDeviceOpening::~AlDeviceOpening() {
+  if (opened_.valid()) opened_.wait();
+}
+
+std::shared_ptr<AlDevice> AlDeviceOpening::take(Log& log) {
+  if (!opened_.valid()) return nullptr;  // taken already
+  Opened o = opened_.get();
+  log.write(o.logLine);
+  return o.device;
 }
 
 }  // namespace qv

@@ -4,7 +4,9 @@
 
 #include <AL/alc.h>
 
+#include <future>
 #include <memory>
+#include <string>
 
 namespace qv {
 
@@ -14,7 +16,10 @@ class AlDevice {
  public:
   // Opens the default output and makes its context current; nullptr (logged) when there is
   // no output to open.
-  static std::shared_ptr<AlDevice> open(Log& log);
+  // sources: how many sources the caller will make (each one plays mono or stereo).
+  static std::shared_ptr<AlDevice> open(Log& log, int sources);
+  // The same, its log line handed back instead of written (for a thread that must not log).
+  static std::shared_ptr<AlDevice> open(int sources, std::string& logLine);
 
   ~AlDevice();
   AlDevice(const AlDevice&) = delete;
@@ -25,6 +30,26 @@ class AlDevice {
 
   ALCdevice* device_;
   ALCcontext* context_;
+};
+
+// The output opened on a thread of its own: the driver's start-up (tens of milliseconds on a
+// busy machine) runs beside the window's instead of before the first frame. take() waits for
+// it once and writes its log line.
+class AlDeviceOpening {
+ public:
+  explicit AlDeviceOpening(int sources);
+  ~AlDeviceOpening();  // waits for an opening never taken, and closes what it opened
+  AlDeviceOpening(const AlDeviceOpening&) = delete;
+  AlDeviceOpening& operator=(const AlDeviceOpening&) = delete;
+
+  std::shared_ptr<AlDevice> take(Log& log);
+
+ private:
+  struct Opened {
+    std::shared_ptr<AlDevice> device;
+    std::string logLine;
+  };
+  std::future<Opened> opened_;
 };
 
 }  // namespace qv

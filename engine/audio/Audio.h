@@ -28,6 +28,7 @@
 namespace qv {
 
 class AlDevice;
+class AlDeviceOpening;
 class Log;
 
 struct AudioOptions {
@@ -48,7 +49,9 @@ class Audio {
   static constexpr int kChannels = 32;
 
   // Does not take ownership of the log, which must outlive the Audio.
-  explicit Audio(Log& log, AudioOptions options = {});
+  // opening: with tryDevice, the output already being opened (see AlDeviceOpening), taken
+  // instead of opening one here.
+  explicit Audio(Log& log, AudioOptions options = {}, std::shared_ptr<AlDeviceOpening> opening = nullptr);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;

@@ -222,6 +222,7 @@ void Display::render() {
   const Uint64 presented = SDL_GetPerformanceCounter();
   lastPresentMs_ = static_cast<double>(presented - presentStart) * 1000.0 /
                    static_cast<double>(SDL_GetPerformanceFrequency());
+  presented_ = true;
   if (loader_ && !firstPresent_) {
     // The first frame is on screen with its own pictures: the rest are decoded behind it.
     firstPresent_ = presented;

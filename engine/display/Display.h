@@ -83,6 +83,8 @@ class Display {
   void render();
   // Wall-clock milliseconds the last render() spent presenting (the rest of it was drawing).
   double lastPresentMs() const { return lastPresentMs_; }
+  // Whether a frame has been presented yet (work that can wait for the first frame asks).
+  bool presented() const { return presented_; }
   void setBackgroundColor(const Color& c) { background_ = c; }
   // The bars around the content area once a resize has made the window wider or taller than
   // the area it launched with: nothing of the stage is drawn there. Black unless set.
@@ -164,6 +166,7 @@ class Display {
   WindowHandle window_;
   RendererHandle renderer_;
   double lastPresentMs_ = 0;
+  bool presented_ = false;
   std::shared_ptr<void> rendererToken_;  // expires before the renderer goes
   std::shared_ptr<Texture> white_;  // 1x1 white, see RenderContext::setWhiteTexture
   std::shared_ptr<FontCache> fonts_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/audio/AlDevice.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Interrupt.h"
 #include "engine/display/Display.h"
@@ -44,11 +45,14 @@ Engine::Engine(EngineOptions options)
   // Headless draws straight into the window's memory: without this SDL would put an OpenGL
   // texture behind the software window surface, loading a GL driver for nothing.
   if (options_.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  display_ = std::make_unique<Display>(d, log_);
-  physics_ = std::make_unique<Physics>(log_, errors_);
   AudioOptions a;
   a.tryDevice = !options_.headless;
-  audio_ = std::make_unique<Audio>(log_, a);
+  // A window's sound output opens while the window and its renderer are made.
+  std::shared_ptr<AlDeviceOpening> opening;
+  if (a.tryDevice) opening = std::make_shared<AlDeviceOpening>(Audio::kChannels);
+  display_ = std::make_unique<Display>(d, log_);
+  physics_ = std::make_unique<Physics>(log_, errors_);
+  audio_ = std::make_unique<Audio>(log_, a, std::move(opening));
   http_ = std::make_unique<Http>(errors_, log_);
   documents_ = std::make_unique<DocumentsFolder>(
       options_.dataDir.empty() ? DocumentsFolder::platformDefault()

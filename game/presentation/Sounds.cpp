@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/display/Display.h"
 #include "game/app/App.h"
 #include "game/presentation/PositionalAudio.h"
 #include "game/state/GameVars.h"
@@ -144,7 +145,11 @@ const Sounds::Table& Sounds::loadSounds(std::function<void()> onLoaded) {
       // A window's first frames must not wait: decoding every effect for its output device
       // goes on behind them. (Headless there is no device, and reading the headers is quick.)
       loadStartMs_ = wallMs();
-      loadListener_ = app_.engine.frameListeners().add([this](double) { loadSome(kLoadBudgetMs); });
+      // Nothing before the first frame is on screen: the splash does not wait for a sound.
+      loadListener_ = app_.engine.frameListeners().add([this](double) {
+        const qv::Display& display = app_.engine.display();
+        if (display.presented() || !display.ok()) loadSome(kLoadBudgetMs);
+      });
       return table_;
     }
     loadSome(std::numeric_limits<double>::infinity());

@@ -72,6 +72,8 @@ class Sounds {
   std::shared_ptr<qv::Sound> handle(const std::string& name);
   // Whether sounds of the set are still waiting to be loaded behind the frames.
   bool loadingBehind() const { return loadListener_ != 0; }
+  // How many sounds of the set are loaded so far (without finishing the loading).
+  std::size_t loadedCount() const { return table_.size(); }
   // Loads what is still waiting, now.
   void finishLoading();
   static constexpr double kLoadBudgetMs = 4.0;  // wall-clock time a frame spends loading

@@ -13,6 +13,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/display/Display.h"
 #include "engine/runner/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/FakeServices.h"
@@ -159,6 +160,13 @@ TEST_F(SoundsTest, InAWindowTheSetLoadsBehindTheFramesAndTheFirstUseFinishesIt) 
     if (useEarly) {
       EXPECT_TRUE(app.sounds.handle("woof")) << "the last effect of the set is there when first asked for";
       EXPECT_FALSE(app.sounds.loadingBehind());
+    }
+    if (!useEarly) {
+      // Until a frame is on screen, frames load nothing: the splash waits for no sound.
+      engine.frame();
+      EXPECT_TRUE(app.sounds.loadingBehind());
+      EXPECT_EQ(app.sounds.loadedCount(), 0u);
+      engine.display().render();
     }
     double loadedAt = engine.clock().nowMs();
     for (int i = 0; i < 600 && app.sounds.loadingBehind(); ++i) {
