@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/device/Device.h"
 #include "engine/display/Display.h"
 #include "engine/display/Group.h"
@@ -60,7 +62,9 @@ class Layout : public ::testing::TestWithParam<Device> {
     if (qv::test::shareDir().empty() ||
         !std::filesystem::exists(qv::test::shareDir() + "/data/series01.json"))
       GTEST_SKIP() << "no generated assets";
-    dataDir_ = std::filesystem::temp_directory_path() / ("quorvel-layout-" + name(GetParam()));
+    // Both layout tests run each size at once under ctest: each process has a folder of its own.
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("quorvel-layout-" + name(GetParam()) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     shots_ = std::filesystem::current_path() / "layout";
