@@ -54,7 +54,7 @@ struct Figure {
   std::string renderer, note, error;
 };
 
-struct SceneSpec {
+struct SceneSetup {
   std::string name;
   std::function<std::unique_ptr<GameSession>(const SessionOptions&)> make;
   int warmFrames = 30;   // drawn before the measurement
@@ -64,8 +64,8 @@ struct SceneSpec {
   std::function<std::string(GameSession&)> note;
 };
 
-std::vector<SceneSpec> scenes() {
-  std::vector<SceneSpec> list;
+std::vector<SceneSetup> scenes() {
+  std::vector<SceneSetup> list;
   list.push_back({"busiest pattern (3 lasers, 4 blades, rockets, flies)", busiestPatternScene, 30, 1 << 30,
                   [](GameSession& s) { return [&s](int f) { busiestPatternFrame(s, f); }; }, nullptr});
   // The busy run keeps its driver alive for the whole measurement.
@@ -90,7 +90,7 @@ std::vector<SceneSpec> scenes() {
   return list;
 }
 
-Figure measureScene(const SceneSpec& spec, bool software, int frames) {
+Figure measureScene(const SceneSetup& scene, bool software, int frames) {
   Figure fig;
   SessionOptions o;
   o.autoplay = false;
@@ -98,7 +98,7 @@ Figure measureScene(const SceneSpec& spec, bool software, int frames) {
   o.softwareWindow = software;
   o.pixelWidth = kWidth;
   o.pixelHeight = kHeight;
-  auto s = spec.make(o);
+  auto s = scene.make(o);
   if (!s) {
     fig.error = "the scene was not reached";
     return fig;
@@ -109,13 +109,13 @@ Figure measureScene(const SceneSpec& spec, bool software, int frames) {
     fig.error = "asked for " + std::string(software ? "software" : "OpenGL") + ", got " + fig.renderer;
     return fig;
   }
-  std::function<void(int)> before = spec.driver ? spec.driver(*s) : nullptr;
+  std::function<void(int)> before = scene.driver ? scene.driver(*s) : nullptr;
   int frame = 0;
-  for (int i = 0; i < spec.warmFrames; ++i, ++frame) {
+  for (int i = 0; i < scene.warmFrames; ++i, ++frame) {
     if (before) before(frame);
     s->drawnFrame();
   }
-  frames = std::min(frames, spec.maxFrames);
+  frames = std::min(frames, scene.maxFrames);
   long drawn = 0;
   const auto start = Steady::now();
   for (int i = 0; i < frames; ++i, ++frame) {
@@ -127,7 +127,7 @@ Figure measureScene(const SceneSpec& spec, bool software, int frames) {
   fig.ms = Ms(Steady::now() - start).count() / frames;
   fig.drawn = static_cast<int>(drawn / frames);
   fig.rawMs = rawDrawMs(engine, fig.drawn, 60);
-  if (spec.note) fig.note = spec.note(*s);
+  if (scene.note) fig.note = scene.note(*s);
   return fig;
 }
 
@@ -284,9 +284,9 @@ int main(int argc, char** argv) {
   const auto list = scenes();
   std::map<std::string, std::map<std::string, Figure>> table;  // scene -> renderer -> figure
   for (const auto& r : renderers)
-    for (const auto& spec : list) {
-      std::fprintf(stderr, "measuring %s on %s ...\n", spec.name.c_str(), r.c_str());
-      table[spec.name][r] = measureScene(spec, r == "software", frames);
+    for (const auto& scene : list) {
+      std::fprintf(stderr, "measuring %s on %s ...\n", scene.name.c_str(), r.c_str());
+      table[scene.name][r] = measureScene(scene, r == "software", frames);
     }
 
   std::printf("\nScenes at %dx%d in a window, %d frames each (step and drawing, presented); "
@@ -296,11 +296,11 @@ int main(int argc, char** argv) {
   std::printf(" objects drawn | note |\n|---|");
   for (std::size_t i = 0; i < renderers.size(); ++i) std::printf("---|---|");
   std::printf("---|---|\n");
-  for (const auto& spec : list) {
-    std::printf("| %s |", spec.name.c_str());
+  for (const auto& scene : list) {
+    std::printf("| %s |", scene.name.c_str());
     std::string note, drawn;
     for (const auto& r : renderers) {
-      const Figure& f = table[spec.name][r];
+      const Figure& f = table[scene.name][r];
       if (!f.error.empty()) {
         std::printf(" %s: %s | |", f.renderer.c_str(), f.error.c_str());
         continue;
