@@ -8,7 +8,7 @@
 // sounds are decoded as they would be for a speaker).
 //
 //   xvfb-run -a -s "-screen 0 1280x1280x24" taskset -c 12,13 bin/scene_table [--frames=N]
-//       [--renderers=software,opengl] [--launches=N] [--no-startup] [--quorvel=PATH]
+//       [--renderers=software,opengl] [--launches=N] [--no-startup] [--scenes=TEXT] [--quorvel=PATH]
 //
 // A real window is needed (an X display, Xvfb will do): an offscreen surface's present does
 // nothing, so OpenGL would not even finish its frames there. Each figure names its renderer.
@@ -250,6 +250,7 @@ int main(int argc, char** argv) {
   int launches = 3;
   bool startup = true;
   std::vector<std::string> renderers = {"software", "opengl"};
+  std::string only;  // measure only the scenes whose name holds this
 #ifdef QV_QUORVEL_BIN
   std::string binary = QV_QUORVEL_BIN;
 #else
@@ -260,6 +261,7 @@ int main(int argc, char** argv) {
     if (a.rfind("--frames=", 0) == 0) frames = std::max(1, std::atoi(a.c_str() + 9));
     else if (a.rfind("--launches=", 0) == 0) launches = std::max(1, std::atoi(a.c_str() + 11));
     else if (a == "--no-startup") startup = false;
+    else if (a.rfind("--scenes=", 0) == 0) only = a.substr(9);
     else if (a.rfind("--quorvel=", 0) == 0) binary = a.substr(10);
     else if (a.rfind("--renderers=", 0) == 0) {
       renderers.clear();
@@ -267,7 +269,7 @@ int main(int argc, char** argv) {
       for (std::string r; std::getline(list, r, ',');) renderers.push_back(r);
     } else {
       std::fprintf(stderr, "usage: scene_table [--frames=N] [--renderers=software,opengl] [--launches=N] "
-                           "[--no-startup] [--quorvel=PATH]\n");
+                           "[--no-startup] [--scenes=TEXT] [--quorvel=PATH]\n");
       return 2;
     }
   }
@@ -281,7 +283,9 @@ int main(int argc, char** argv) {
   // An output device, as a player's game has one (its mixer runs), without a sound card.
   if (!std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
 
-  const auto list = scenes();
+  auto list = scenes();
+  if (!only.empty())
+    std::erase_if(list, [&](const SceneSetup& scene) { return scene.name.find(only) == std::string::npos; });
   std::map<std::string, std::map<std::string, Figure>> table;  // scene -> renderer -> figure
   for (const auto& r : renderers)
     for (const auto& scene : list) {
