@@ -1,8 +1,11 @@
 #include "game/presentation/Voices.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "engine/audio/Audio.h"
+#include "engine/display/Display.h"
+#include "engine/runner/Engine.h"
 #include "engine/storage/JsonReader.h"
 #include "game/app/App.h"
 #include "game/presentation/PositionalAudio.h"
@@ -75,10 +78,78 @@ const VoiceTheme* Voices::findTheme(const std::string& name) {
   return nullptr;
 }
 
+namespace {
+double wallMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Voices::~Voices() {
+  if (decodeListener_) app_.engine.frameListeners().remove(decodeListener_);
+}
+
 void Voices::init() {
   if (isInit_) return;
+  stopDecoding();
   for (const VoiceTheme& t : themes()) loadInSounds(t.name);
+  decoded_.clear();  // a theme not in the table leaves nothing behind
   isInit_ = true;
+}
+
+std::string Voices::clipName(const char* kind, int number) {
+  char nn[16];
+  std::snprintf(nn, sizeof nn, "%02d", number);
+  return std::string(kind) + nn;
+}
+
+void Voices::decodeBehind() {
+  if (isInit_ || decodeListener_ || app_.engine.options().headless) return;
+  decodeListener_ = app_.engine.frameListeners().add([this](double) {
+    const qv::Display& display = app_.engine.display();
+    // The splash's frame first, then the sound set: the voices are wanted last.
+    if ((display.presented() || !display.ok()) && !app_.sounds.loadingBehind()) decodeSome(kDecodeBudgetMs);
+  });
+}
+
+void Voices::listClipsToDecode() {
+  listed_ = true;
+  for (const VoiceTheme& t : themes()) {
+    const std::string folder = app_.config.shareDir + "/voices/" + t.name;
+    for (const char* kind : kinds())
+      for (int i = 1; i <= t.count(kind); ++i) {
+        const std::string base = clipName(kind, i);
+        // A clip with no file is left to init, which logs it.
+        if (std::string path = findSoundFile(folder, base, ".mp3"); !path.empty())
+          toDecode_.emplace_back(t.name + "/" + base, std::move(path));
+      }
+  }
+  nextToDecode_ = 0;
+}
+
+void Voices::decodeSome(double budgetMs) {
+  qv::Audio& audio = app_.engine.audio();
+  const double until = wallMs() + budgetMs;
+  if (!listed_) {
+    listClipsToDecode();  // a frame of its own: it looks for every file
+  } else {
+    do {
+      if (nextToDecode_ >= toDecode_.size()) break;
+      const auto& [key, path] = toDecode_[nextToDecode_++];
+      decoded_[key] = audio.loadSound(path);
+    } while (wallMs() < until);
+  }
+  if (nextToDecode_ < toDecode_.size()) return;
+  app_.print("Voices: " + std::to_string(decoded_.size()) + " clips decoded behind the frames");
+  stopDecoding();
+}
+
+void Voices::stopDecoding() {
+  if (decodeListener_) app_.engine.frameListeners().remove(decodeListener_);
+  decodeListener_ = 0;
+  toDecode_.clear();
+  toDecode_.shrink_to_fit();
+  nextToDecode_ = 0;
 }
 
 void Voices::loadInSounds(const std::string& themeName) {
@@ -92,11 +163,14 @@ void Voices::loadInSounds(const std::string& themeName) {
     const int count = theme->count(kind);
     Clips& clips = byKind[kind];
     for (int i = 1; i <= count; ++i) {
-      char nn[16];
-      std::snprintf(nn, sizeof nn, "%02d", i);
-      const std::string base = std::string(kind) + nn;
-      const std::string path = findSoundFile(folder, base, ".mp3");
-      auto clip = path.empty() ? nullptr : audio.loadSound(path);
+      const std::string base = clipName(kind, i);
+      std::shared_ptr<qv::Sound> clip;
+      if (auto d = decoded_.find(name + "/" + base); d != decoded_.end()) {
+        clip = std::move(d->second);  // decoded behind the frames (null: it could not be)
+        decoded_.erase(d);
+      } else if (const std::string path = findSoundFile(folder, base, ".mp3"); !path.empty()) {
+        clip = audio.loadSound(path);
+      }
       if (clip) clips.push_back(std::move(clip));
       else app_.print("NO SOUND FOR voices/" + name + "/" + base);
     }

@@ -5,6 +5,8 @@
 // number twice in a row for a kind, and at most once per 50 ms per kind across all themes.
 
 #include <array>
+#include <cstdint>
+#include <utility>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,11 +44,22 @@ class Voices {
 
   // Does not take ownership of the app, which outlives this module.
   explicit Voices(App& app) : app_(app) {}
+  ~Voices();
   Voices(const Voices&) = delete;
   Voices& operator=(const Voices&) = delete;
 
   // Once: loads every theme. Later calls return at once.
   void init();
+  // In a window: the clips of every theme are decoded behind the frames (a few a frame, once
+  // the first frame is on screen and the sound set is in), so that init, which the game scene
+  // runs as the splash ends, finds them ready instead of holding the frames for a third of a
+  // second. init still loads theme by theme and draws the same random numbers; a clip not yet
+  // decoded when it runs is decoded there, and the decoding behind stops. Headless it does
+  // nothing. Call it once, before init.
+  void decodeBehind();
+  // Whether clips are still waiting to be decoded behind the frames.
+  bool decodingBehind() const { return decodeListener_ != 0; }
+  static constexpr double kDecodeBudgetMs = 4.0;  // wall-clock time a frame spends decoding
   bool isInit() const { return isInit_; }
   void setTheme(const std::string& theme) { currentTheme_ = theme; }
   const std::string& currentTheme() const { return currentTheme_; }
@@ -68,6 +81,10 @@ class Voices {
  private:
   using Clips = std::vector<std::shared_ptr<qv::Sound>>;
   const Clips* clipsOf(const std::string& kind, const std::string& theme) const;
+  static std::string clipName(const char* kind, int number);  // "jump03"
+  void listClipsToDecode();
+  void decodeSome(double budgetMs);
+  void stopDecoding();
 
   App& app_;
   bool isInit_ = false;
@@ -77,6 +94,14 @@ class Voices {
   std::map<std::string, std::map<std::string, Clips>> sounds_;
   std::unordered_map<std::string, int> lastClip_;
   std::unordered_map<std::string, double> lastPlayMs_;
+  // Decoding behind the frames: the files still to decode, and what was decoded, by
+  // "theme/clip" (a null clip for a file that could not be, so that init does not try it
+  // and log it twice).
+  std::vector<std::pair<std::string, std::string>> toDecode_;  // key, path
+  std::size_t nextToDecode_ = 0;
+  bool listed_ = false;
+  std::unordered_map<std::string, std::shared_ptr<qv::Sound>> decoded_;
+  std::uint64_t decodeListener_ = 0;  // the frame listener that decodes, 0 when none
 };
 
 }  // namespace quorvel

@@ -6,10 +6,13 @@
 #include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/display/Display.h"
+#include "engine/runner/Engine.h"
 #include "game/app/App.h"
 #include "game/presentation/PositionalAudio.h"
 #include "game/presentation/Sounds.h"
@@ -246,6 +249,81 @@ TEST_F(VoicesTest, ABrokenThemeTableIsLoggedAndLeavesTheCharactersSilent) {
   ASSERT_EQ(app.voices.themes().size(), 1u);
   EXPECT_EQ(app.voices.findTheme("01")->count("dead"), 0);
   EXPECT_EQ(app.voices.findTheme("01")->count("jump"), 99);
+}
+
+// In a window the clips are decoded behind the frames once the first frame is on screen, so
+// the game scene's init takes them without reading a file; it loads the same clips and draws
+// the same random numbers as an init that decodes everything itself. An init that comes
+// before the decoding is done decodes the rest and the decoding stops.
+TEST_F(VoicesTest, InAWindowTheClipsAreDecodedBehindTheFramesAndInitTakesThem) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedDriver = driver ? driver : "";
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a window, with nowhere to show it
+  struct Seen {
+    std::map<std::string, int> lastClip;
+    std::map<std::string, std::size_t> clips;
+  };
+  enum class Way { InitAlone, DecodedFirst, InitMidway };
+  auto run = [&](Way way) {
+    Seen seen;
+    qv::EngineOptions eo;
+    eo.headless = false;
+    eo.softwareRenderer = true;
+    eo.seed = 7;
+    eo.assetRoot = (root_ / "share").string();
+    eo.dataDir = (root_ / "docs").string();
+    qv::Engine engine(eo);
+    if (!engine.ok()) return seen;
+    AppConfig config;
+    config.shareDir = eo.assetRoot;
+    App app(engine, config);
+    app.positionalAudio.install();
+    app.sounds.init();
+    if (way != Way::InitAlone) {
+      app.voices.decodeBehind();
+      EXPECT_TRUE(app.voices.decodingBehind());
+      engine.frame();  // nothing before the first frame is on screen
+      EXPECT_TRUE(app.voices.decodingBehind());
+      engine.display().render();
+      if (way == Way::DecodedFirst) {
+        for (int i = 0; i < 600 && app.voices.decodingBehind(); ++i) engine.frame();
+        EXPECT_FALSE(app.voices.decodingBehind());
+        // Every clip is in memory now: init reads no file.
+        fs::rename(root_ / "share" / "voices", root_ / "share" / "voices-gone");
+      } else {
+        engine.frame();  // the files are looked for
+        engine.frame();  // the first few decoded
+        EXPECT_TRUE(app.voices.decodingBehind()) << "a frame's few milliseconds do not decode 495 clips";
+      }
+    }
+    app.voices.init();
+    EXPECT_FALSE(app.voices.decodingBehind());
+    if (way == Way::DecodedFirst) fs::rename(root_ / "share" / "voices-gone", root_ / "share" / "voices");
+    EXPECT_FALSE(engine.log().contains("NO SOUND FOR")) << "every clip is there";
+    for (const VoiceTheme& t : themes_)
+      for (const char* kind : Voices::kinds())
+        seen.clips[t.name + "/" + kind] = app.voices.clipCount(kind, t.name);
+    for (const char* kind : Voices::kinds()) seen.lastClip[kind] = app.voices.lastClip(kind);
+    // And the clips after init: the same numbers drawn.
+    for (int i = 0; i < 6; ++i) {
+      app.voices.playSound("negative", "06");
+      seen.lastClip["negative after " + std::to_string(i)] = app.voices.lastClip("negative");
+      engine.frame(); engine.frame(); engine.frame(); engine.frame();
+    }
+    return seen;
+  };
+  const Seen alone = run(Way::InitAlone);
+  if (alone.clips.empty()) GTEST_SKIP() << "no window can be opened here";
+  EXPECT_EQ(alone.clips.at("06/negative"), 11u);
+  EXPECT_EQ(alone.clips.at("micro/dead"), 6u);
+  for (Way way : {Way::DecodedFirst, Way::InitMidway}) {
+    SCOPED_TRACE(way == Way::DecodedFirst ? "decoded before init" : "init midway through the decoding");
+    const Seen seen = run(way);
+    EXPECT_EQ(seen.clips, alone.clips);
+    EXPECT_EQ(seen.lastClip, alone.lastClip);
+  }
+  if (driver) setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
