@@ -27,7 +27,16 @@ double clampVolume(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0
 Audio::Audio(Log& log, AudioOptions options, std::shared_ptr<AlDeviceOpening> opening) : log_(log) {
   for (int i = 0; i < kChannels; ++i) channels_[static_cast<std::size_t>(i)] = std::make_unique<Channel>(i + 1);
   if (!options.tryDevice) return;
-  device_ = opening ? opening->take(log_) : AlDevice::open(log_, kChannels);
+  attach(opening ? opening->take(log_) : AlDevice::open(log_, kChannels));
+}
+
+Audio::Audio(Log& log, std::shared_ptr<AlDevice> device) : log_(log) {
+  for (int i = 0; i < kChannels; ++i) channels_[static_cast<std::size_t>(i)] = std::make_unique<Channel>(i + 1);
+  attach(std::move(device));
+}
+
+void Audio::attach(std::shared_ptr<AlDevice> device) {
+  device_ = std::move(device);
   if (!device_) return;
   std::vector<std::unique_ptr<AlSource>> sources;
   for (int i = 0; i < kChannels; ++i) {
@@ -89,8 +98,14 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
     // Silent: the header's length is all the bookkeeping needs.
     return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
   }
-  if (kind == Sound::Kind::Stream)
-    return std::make_shared<Sound>(path, kind, frames, rate, channels, std::move(file), nullptr);
+  if (kind == Sound::Kind::Stream) {
+    // The file is closed again: an open Ogg Vorbis decoder holds a couple of hundred KB of
+    // tables, and a sound set has dozens of streams of which one or two play at a time.
+    file.reset();
+    auto stream = std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
+    stream->setDecodesFromFile(true);
+    return stream;
+  }
 
   std::vector<std::int16_t> samples;
   // The header's length is a hint only: a broken file may claim far more than it holds.
@@ -136,6 +151,17 @@ int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
     return 0;
   }
   if (c->active()) stopChannel(*c);
+  if (sound->decodesFromFile() && !sound->streamFile()) {
+    // Opened for this play and closed when it ends. A file gone or broken since it was
+    // loaded is heard as silence, its length still kept on the clock.
+    auto file = SoundFile::open(sound->path(), log_);
+    if (file && (file->sampleRate() != sound->sampleRate() || file->channels() != sound->channels())) {
+      log_.write("Audio: stream '" + sound->path() + "' is not the sound it was when loaded");
+      file.reset();
+    }
+    if (file) sound->openStreamFile(std::move(file));
+    else log_.write("Audio: stream '" + sound->path() + "' plays silently");
+  }
   std::optional<Fade> fadeIn;
   if (options.fadeInMs > 0.0) fadeIn = Fade{nowMs_, options.fadeInMs, 0.0, c->volume(), false, true};
   c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_, fadeIn);

@@ -52,6 +52,8 @@ class Audio {
   // opening: with tryDevice, the output already being opened (see AlDeviceOpening), taken
   // instead of opening one here.
   explicit Audio(Log& log, AudioOptions options = {}, std::shared_ptr<AlDeviceOpening> opening = nullptr);
+  // Plays through the given device (a loopback device, say); nullptr plays silently.
+  Audio(Log& log, std::shared_ptr<AlDevice> device);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
@@ -61,8 +63,11 @@ class Audio {
   // Decodes the whole file once. Loading a path that is already loaded (and still held by
   // someone) gives the same handle. nullptr, logged, when the file is missing or not sound.
   std::shared_ptr<Sound> loadSound(const std::string& path);
-  // Opens the file to decode while it plays. Every call gives a stream of its own, and a
-  // stream plays on one channel at a time. nullptr, logged, on failure.
+  // Checks the file and reads its length; it is decoded a little at a time while it plays,
+  // from the file opened again for each play (an idle stream holds no decoder). Every call
+  // gives a stream of its own, and a stream plays on one channel at a time. nullptr, logged,
+  // on failure. A stream whose file cannot be opened again when it is played is logged and
+  // plays silently, its length kept on the clock.
   std::shared_ptr<Sound> loadStream(const std::string& path);
 
   // The channel the sound started on, or 0 (logged) when it could not play: no sound, no
@@ -120,6 +125,7 @@ class Audio {
   double nowMs() const { return nowMs_; }
 
  private:
+  void attach(std::shared_ptr<AlDevice> device);
   Channel* channelAt(int channel);
   const Channel* channelAt(int channel) const;
   template <class F> void forChannels(int channel, F&& fn);

@@ -17,6 +17,10 @@ Sound::Sound(std::string path, Kind kind, std::int64_t frames, int sampleRate, i
 
 Sound::~Sound() = default;
 
+void Sound::openStreamFile(std::unique_ptr<SoundFile> file) { streamFile_ = std::move(file); }
+
+void Sound::closeStreamFile() { streamFile_.reset(); }
+
 void Sound::setStreamFrame(std::int64_t frame) {
   streamFrame_ = frames_ > 0 ? ((frame % frames_) + frames_) % frames_ : 0;
 }
