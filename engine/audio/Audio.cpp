@@ -68,9 +68,17 @@ std::shared_ptr<Sound> Audio::loadSound(const std::string& path) {
   return sound;
 }
 
+std::shared_ptr<Sound> Audio::loadSoundOnDemand(const std::string& path) {
+  if (auto it = wholeSounds_.find(path); it != wholeSounds_.end())
+    if (auto held = it->second.lock()) return held;
+  auto sound = load(path, Sound::Kind::Whole, true);
+  if (sound) wholeSounds_[path] = sound;
+  return sound;
+}
+
 std::shared_ptr<Sound> Audio::loadStream(const std::string& path) { return load(path, Sound::Kind::Stream); }
 
-std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
+std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind, bool decodeLater) {
   if (!device_) {
     // Silent: the length is all the bookkeeping needs, and an Ogg Vorbis file tells it
     // without a decoder. Anything else, or a file that does not read cleanly, goes the
@@ -107,24 +115,50 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
     return stream;
   }
 
+  if (decodeLater) {
+    auto sound = std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
+    sound->setDecodesOnFirstPlay(true);
+    return sound;
+  }
+  std::unique_ptr<AlBuffer> buffer;
+  if (!decodeWhole(*file, path, buffer, frames)) return nullptr;
+  return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, std::move(buffer));
+}
+
+bool Audio::decodeWhole(SoundFile& file, const std::string& path, std::unique_ptr<AlBuffer>& buffer,
+                        std::int64_t& frames) {
   std::vector<std::int16_t> samples;
   // The header's length is a hint only: a broken file may claim far more than it holds.
-  samples.reserve(std::min<std::size_t>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels),
+  samples.reserve(std::min<std::size_t>(static_cast<std::size_t>(file.frames()) * static_cast<std::size_t>(file.channels()),
                                         std::size_t{1} << 22));
   std::size_t got = 0;
-  while (std::size_t n = file->read(65536, samples)) got += n;
+  while (std::size_t n = file.read(65536, samples)) got += n;
   if (got == 0) {
     log_.write("Audio: sound '" + path + "' could not be decoded");
-    return nullptr;
+    return false;
   }
-  auto buffer = std::make_unique<AlBuffer>(device_);
-  if (!buffer->upload(samples.data(), got, channels, rate)) {
+  buffer = std::make_unique<AlBuffer>(device_);
+  if (!buffer->upload(samples.data(), got, file.channels(), file.sampleRate())) {
     log_.write("Audio: OpenAL refused the samples of '" + path + "'");
-    return nullptr;
+    buffer.reset();
+    return false;
   }
   // A truncated file lasts as long as what could be decoded.
   frames = static_cast<std::int64_t>(got);
-  return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, std::move(buffer));
+  return true;
+}
+
+void Audio::decodeOnFirstPlay(Sound& sound) {
+  sound.setDecodesOnFirstPlay(false);  // one try: a file that fails stays silent
+  auto file = SoundFile::open(sound.path(), log_);
+  std::unique_ptr<AlBuffer> buffer;
+  std::int64_t frames = sound.frames();
+  if (file && (file->sampleRate() != sound.sampleRate() || file->channels() != sound.channels())) {
+    log_.write("Audio: sound '" + sound.path() + "' is not the sound it was when loaded");
+    file.reset();
+  }
+  if (file && decodeWhole(*file, sound.path(), buffer, frames)) sound.setBuffer(std::move(buffer), frames);
+  else log_.write("Audio: sound '" + sound.path() + "' plays silently");
 }
 
 int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
@@ -151,6 +185,7 @@ int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
     return 0;
   }
   if (c->active()) stopChannel(*c);
+  if (device_ && sound->decodesOnFirstPlay()) decodeOnFirstPlay(*sound);
   if (sound->decodesFromFile() && !sound->streamFile()) {
     // Opened for this play and closed when it ends. A file gone or broken since it was
     // loaded is heard as silence, its length still kept on the clock.

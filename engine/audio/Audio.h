@@ -63,6 +63,11 @@ class Audio {
   // Decodes the whole file once. Loading a path that is already loaded (and still held by
   // someone) gives the same handle. nullptr, logged, when the file is missing or not sound.
   std::shared_ptr<Sound> loadSound(const std::string& path);
+  // The same, but with an output device only the file's header is read now: the sound is
+  // decoded the first time it plays, and kept from then on. For large sets of short sounds
+  // of which a game hears few (the voices of characters not chosen). A file that cannot be
+  // decoded then is logged and plays silently, its length kept on the clock.
+  std::shared_ptr<Sound> loadSoundOnDemand(const std::string& path);
   // Checks the file and reads its length; it is decoded a little at a time while it plays,
   // from the file opened again for each play (an idle stream holds no decoder). Every call
   // gives a stream of its own, and a stream plays on one channel at a time. nullptr, logged,
@@ -134,7 +139,11 @@ class Audio {
   void advanceChannels(double dtMs);
   void deliverCallbacks();
   void applyListener();
-  std::shared_ptr<Sound> load(const std::string& path, Sound::Kind kind);
+  std::shared_ptr<Sound> load(const std::string& path, Sound::Kind kind, bool decodeLater = false);
+  // Decodes the whole file into an OpenAL buffer; false, logged, when nothing decodes.
+  bool decodeWhole(SoundFile& file, const std::string& path, std::unique_ptr<AlBuffer>& buffer,
+                   std::int64_t& frames);
+  void decodeOnFirstPlay(Sound& sound);
 
   Log& log_;
   std::shared_ptr<AlDevice> device_;

@@ -49,6 +49,11 @@ class Sound {
   void openStreamFile(std::unique_ptr<SoundFile> file);
   void closeStreamFile();
   AlBuffer* buffer() const { return buffer_.get(); }
+  // A whole sound whose file is decoded when it first plays (Audio::loadSoundOnDemand).
+  bool decodesOnFirstPlay() const { return decodesOnFirstPlay_; }
+  void setDecodesOnFirstPlay(bool later) { decodesOnFirstPlay_ = later; }
+  // The decoded sound; frames is what decoded (a truncated file lasts that long).
+  void setBuffer(std::unique_ptr<AlBuffer> buffer, std::int64_t frames);
 
  private:
   std::string path_;
@@ -59,6 +64,7 @@ class Sound {
   std::int64_t streamFrame_ = 0;
   int streamChannel_ = 0;
   bool decodesFromFile_ = false;
+  bool decodesOnFirstPlay_ = false;
   std::unique_ptr<SoundFile> streamFile_;
   std::unique_ptr<AlBuffer> buffer_;
 };

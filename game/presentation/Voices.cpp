@@ -96,7 +96,7 @@ void Voices::loadInSounds(const std::string& themeName) {
       std::snprintf(nn, sizeof nn, "%02d", i);
       const std::string base = std::string(kind) + nn;
       const std::string path = findSoundFile(folder, base, ".mp3");
-      auto clip = path.empty() ? nullptr : audio.loadSound(path);
+      auto clip = path.empty() ? nullptr : audio.loadSoundOnDemand(path);
       if (clip) clips.push_back(std::move(clip));
       else app_.print("NO SOUND FOR voices/" + name + "/" + base);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // `voices`: every character speaks with one of eighteen voices (themes "01".."18"), plus the
-// high "micro" theme while shrunk. All clips load once; playSound plays a random clip of a kind
+// high "micro" theme while shrunk. All clips load once (checked at once, decoded for the output
+// device when first played: a game hears the voices of one or two characters); playSound plays a random clip of a kind
 // ("dead", "jump", "negative", "positive") in the current or a named theme, never the same clip
 // number twice in a row for a kind, and at most once per 50 ms per kind across all themes.
 

@@ -1,4 +1,4 @@
-// What a stream sounds like, sample by sample: OpenAL Soft's loopback device mixes only when
+// What the sources sound like, sample by sample: OpenAL Soft's loopback device mixes only when
 // asked, so a stream's output can be set beside the same sound decoded whole. The file and
 // the device share one rate, so nothing is resampled and equal input mixes to equal output.
 #include <gtest/gtest.h>
@@ -86,7 +86,7 @@ const FileKind kKinds[] = {{"wav", &SoundFiles::wav}, {"ogg", &SoundFiles::ogg}}
 constexpr int kTrackMs = 300;
 constexpr long kTrackFrames = 6615;
 
-TEST(StreamOutputTest, AStreamLoopsAsTheWholeSoundDoesWithoutAGapOrARepeatedSampleAtTheSeam) {
+TEST(OutputTest, AStreamLoopsAsTheWholeSoundDoesWithoutAGapOrARepeatedSampleAtTheSeam) {
   for (const FileKind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     SoundFiles files;
@@ -121,7 +121,7 @@ TEST(StreamOutputTest, AStreamLoopsAsTheWholeSoundDoesWithoutAGapOrARepeatedSamp
   }
 }
 
-TEST(StreamOutputTest, AStreamForeverKeepsLoopingSeamlessly) {
+TEST(OutputTest, AStreamForeverKeepsLoopingSeamlessly) {
   SoundFiles files;
   const std::string path = files.ogg("loop.ogg", kTrackMs, kRate, 1);
   std::vector<float> whole;
@@ -141,7 +141,7 @@ TEST(StreamOutputTest, AStreamForeverKeepsLoopingSeamlessly) {
   EXPECT_EQ(firstDifference(m.out, whole), -1);
 }
 
-TEST(StreamOutputTest, APausedStreamResumesWhereItWasAndAStoppedOneCarriesOnFromThere) {
+TEST(OutputTest, APausedStreamResumesWhereItWasAndAStoppedOneCarriesOnFromThere) {
   SoundFiles files;
   const std::string path = files.ogg("track.ogg", 500, kRate, 1);
   const long frames = 11025;
@@ -183,7 +183,7 @@ TEST(StreamOutputTest, APausedStreamResumesWhereItWasAndAStoppedOneCarriesOnFrom
   EXPECT_EQ(firstDifference(heard, reference), -1);
 }
 
-TEST(StreamOutputTest, ABrokenOrVanishedStreamIsReportedAndSilent) {
+TEST(OutputTest, ABrokenOrVanishedStreamIsReportedAndSilent) {
   Mixed m;
   if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
   SoundFiles files;
@@ -212,6 +212,46 @@ TEST(StreamOutputTest, ABrokenOrVanishedStreamIsReportedAndSilent) {
   EXPECT_EQ(m.audio->loadStream(cut), nullptr);
   EXPECT_EQ(m.audio->loadSound(cut), nullptr);
   EXPECT_TRUE(m.log.contains("'" + cut + "': Supported file format but file is malformed"));
+}
+
+TEST(OutputTest, ASoundLoadedOnDemandIsDecodedAtItsFirstPlayAndSoundsTheSame) {
+  SoundFiles files;
+  const std::string path = files.ogg("clip.ogg", kTrackMs, kRate, 1);
+  std::vector<float> whole;
+  {
+    Mixed m;
+    if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+    m.audio->play(m.audio->loadSound(path), m.recorded(8));
+    m.mix(kTrackFrames + 2 * kStep);
+    whole = m.out;
+  }
+  Mixed m;
+  auto clip = m.audio->loadSoundOnDemand(path);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frames(), kTrackFrames);
+  EXPECT_EQ(clip->buffer(), nullptr) << "nothing decoded before it plays";
+  EXPECT_EQ(m.audio->loadSound(path), clip) << "one sound for one path";
+  EXPECT_EQ(m.audio->play(clip, m.recorded(8)), 8);
+  EXPECT_NE(clip->buffer(), nullptr);
+  m.mix(kTrackFrames + 2 * kStep);
+  EXPECT_EQ(m.ended, std::vector<bool>{true});
+  EXPECT_GT(peak(m.out, 0, kTrackFrames), 0.1f);
+  EXPECT_EQ(firstDifference(m.out, whole), -1);
+
+  // Gone before its first play: logged, silent for its length, and ended as it would.
+  const std::string gone = files.wav("gone.wav", 200, kRate, 1);
+  auto lost = m.audio->loadSoundOnDemand(gone);
+  ASSERT_TRUE(lost);
+  std::filesystem::remove(gone);
+  m.out.clear();
+  m.ended.clear();
+  EXPECT_EQ(m.audio->play(lost, m.recorded(9)), 9);
+  EXPECT_TRUE(m.log.contains("'" + gone + "' plays silently"));
+  m.mix(4410 - kStep);
+  EXPECT_TRUE(m.audio->isChannelActive(9));
+  m.mix(2 * kStep);
+  EXPECT_EQ(m.ended, std::vector<bool>{true});
+  EXPECT_EQ(peak(m.out, 0, m.out.size()), 0.f);
 }
 
 }  // namespace
