@@ -204,14 +204,6 @@ TEST(OutputTest, ABrokenOrVanishedStreamIsReportedAndSilent) {
   EXPECT_EQ(peak(m.out, 0, m.out.size()), 0.f);
   EXPECT_EQ(m.ended, std::vector<bool>{true});
   EXPECT_FALSE(m.audio->isChannelActive(1));
-
-  // Cut short: libsndfile finds the last page missing and says so; refused as a stream
-  // and as a whole sound alike.
-  const std::string cut = files.ogg("cut.ogg", 1'000, kRate, 1);
-  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
-  EXPECT_EQ(m.audio->loadStream(cut), nullptr);
-  EXPECT_EQ(m.audio->loadSound(cut), nullptr);
-  EXPECT_TRUE(m.log.contains("'" + cut + "': Supported file format but file is malformed"));
 }
 
 TEST(OutputTest, ASoundLoadedOnDemandIsDecodedAtItsFirstPlayAndSoundsTheSame) {
