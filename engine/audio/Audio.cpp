@@ -79,10 +79,11 @@ std::shared_ptr<Sound> Audio::loadSoundOnDemand(const std::string& path) {
 std::shared_ptr<Sound> Audio::loadStream(const std::string& path) { return load(path, Sound::Kind::Stream); }
 
 std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind, bool decodeLater) {
-  if (!device_) {
-    // Silent: the length is all the bookkeeping needs, and an Ogg Vorbis file tells it
-    // without a decoder. Anything else, or a file that does not read cleanly, goes the
-    // decoder's way below, which checks it and says what is wrong.
+  if (!device_ || decodeLater) {
+    // Silent, or decoded when first played: the length is all that is needed now, and an
+    // Ogg Vorbis file tells it without setting up a decoder.
+    // Anything else, or a file that does not read cleanly, goes the decoder's way below,
+    // which checks it and says what is wrong.
     if (auto facts = readOggVorbisFacts(path);
         facts && facts->sampleRate >= SoundFile::kMinRate && facts->sampleRate <= SoundFile::kMaxRate) {
       const int channels = facts->fileChannels == 2 ? 2 : 1;
@@ -90,7 +91,9 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind, bo
         log_.write("Audio: sound '" + path + "' is too long to load whole; open it as a stream");
         return nullptr;
       }
-      return std::make_shared<Sound>(path, kind, facts->frames, facts->sampleRate, channels, nullptr, nullptr);
+      auto sound = std::make_shared<Sound>(path, kind, facts->frames, facts->sampleRate, channels, nullptr, nullptr);
+      sound->setDecodesOnFirstPlay(device_ != nullptr);
+      return sound;
     }
   }
   auto file = SoundFile::open(path, log_);
