@@ -23,10 +23,34 @@ std::shared_ptr<AlDevice> AlDevice::open(int sources, std::string& logLine) {
     logLine = "Audio: no output device, playing silently";
     return nullptr;
   }
-  // The context makes a voice's mixing state for every source it may be asked for (256 by
-  // default, several megabytes of them): ask for the sources the game holds and no effect
-  // sends, which it never uses.
+  // The context makes a voice's mixing state for every source it may be asked for: ask for
+  // the sources the game holds and no effect sends, which it never uses. (OpenAL Soft 1.19
+  // still makes 256 voices, about 7.8 MB, whatever is asked; later versions make them as
+  // sources play.)
   const ALCint attributes[] = {ALC_MONO_SOURCES, sources, ALC_STEREO_SOURCES, 0, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  auto opened = withContext(device, attributes, logLine);
+  if (!opened) return nullptr;
+  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+  logLine = std::string("Audio: output device ") + (name ? name : "(unnamed)");
+  return opened;
+}
+
+std::shared_ptr<AlDevice> AlDevice::openLoopback(int sources, int rate, std::string& logLine) {
+  auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  ALCdevice* device = openLoop ? openLoop(nullptr) : nullptr;
+  if (!device) {
+    logLine = "Audio: no loopback device";
+    return nullptr;
+  }
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY, rate, ALC_MONO_SOURCES, sources, ALC_STEREO_SOURCES, 0,
+                               ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  auto opened = withContext(device, attributes, logLine);
+  if (opened) logLine = "Audio: loopback device at " + std::to_string(rate) + " Hz";
+  return opened;
+}
+
+std::shared_ptr<AlDevice> AlDevice::withContext(ALCdevice* device, const ALCint* attributes, std::string& logLine) {
   ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
     logLine = "Audio: could not create an OpenAL context, playing silently";
@@ -34,9 +58,13 @@ std::shared_ptr<AlDevice> AlDevice::open(int sources, std::string& logLine) {
     alcCloseDevice(device);
     return nullptr;
   }
-  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-  logLine = std::string("Audio: output device ") + (name ? name : "(unnamed)");
   return std::shared_ptr<AlDevice>(new AlDevice(device, context));
+}
+
+void AlDevice::render(float* out, int frames) {
+  static const auto renderSamples =
+      reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (renderSamples && frames > 0) renderSamples(device_, out, frames);
 }
 
 AlDevice::~AlDevice() {

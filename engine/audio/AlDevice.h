@@ -20,6 +20,13 @@ class AlDevice {
   static std::shared_ptr<AlDevice> open(Log& log, int sources);
   // The same, its log line handed back instead of written (for a thread that must not log).
   static std::shared_ptr<AlDevice> open(int sources, std::string& logLine);
+  // A device that plays nowhere and mixes only when asked (render): mono float samples at
+  // rate Hz, for checking what the sources produce sample by sample. nullptr (with logLine)
+  // when OpenAL has no loopback device.
+  static std::shared_ptr<AlDevice> openLoopback(int sources, int rate, std::string& logLine);
+
+  // Mixes the next frames of a loopback device's output into out (one float per frame).
+  void render(float* out, int frames);
 
   ~AlDevice();
   AlDevice(const AlDevice&) = delete;
@@ -27,6 +34,8 @@ class AlDevice {
 
  private:
   AlDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+
+  static std::shared_ptr<AlDevice> withContext(ALCdevice* device, const ALCint* attributes, std::string& logLine);
 
   ALCdevice* device_;
   ALCcontext* context_;

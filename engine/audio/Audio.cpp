@@ -27,7 +27,16 @@ double clampVolume(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0
 Audio::Audio(Log& log, AudioOptions options, std::shared_ptr<AlDeviceOpening> opening) : log_(log) {
   for (int i = 0; i < kChannels; ++i) channels_[static_cast<std::size_t>(i)] = std::make_unique<Channel>(i + 1);
   if (!options.tryDevice) return;
-  device_ = opening ? opening->take(log_) : AlDevice::open(log_, kChannels);
+  attach(opening ? opening->take(log_) : AlDevice::open(log_, kChannels));
+}
+
+Audio::Audio(Log& log, std::shared_ptr<AlDevice> device) : log_(log) {
+  for (int i = 0; i < kChannels; ++i) channels_[static_cast<std::size_t>(i)] = std::make_unique<Channel>(i + 1);
+  attach(std::move(device));
+}
+
+void Audio::attach(std::shared_ptr<AlDevice> device) {
+  device_ = std::move(device);
   if (!device_) return;
   std::vector<std::unique_ptr<AlSource>> sources;
   for (int i = 0; i < kChannels; ++i) {
@@ -59,13 +68,22 @@ std::shared_ptr<Sound> Audio::loadSound(const std::string& path) {
   return sound;
 }
 
+std::shared_ptr<Sound> Audio::loadSoundOnDemand(const std::string& path) {
+  if (auto it = wholeSounds_.find(path); it != wholeSounds_.end())
+    if (auto held = it->second.lock()) return held;
+  auto sound = load(path, Sound::Kind::Whole, true);
+  if (sound) wholeSounds_[path] = sound;
+  return sound;
+}
+
 std::shared_ptr<Sound> Audio::loadStream(const std::string& path) { return load(path, Sound::Kind::Stream); }
 
-std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
-  if (!device_) {
-    // Silent: the length is all the bookkeeping needs, and an Ogg Vorbis file tells it
-    // without a decoder. Anything else, or a file that does not read cleanly, goes the
-    // decoder's way below, which checks it and says what is wrong.
+std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind, bool decodeLater) {
+  if (!device_ || decodeLater) {
+    // Silent, or decoded when first played: the length is all that is needed now, and an
+    // Ogg Vorbis file tells it without setting up a decoder.
+    // Anything else, or a file that does not read cleanly, goes the decoder's way below,
+    // which checks it and says what is wrong.
     if (auto facts = readOggVorbisFacts(path);
         facts && facts->sampleRate >= SoundFile::kMinRate && facts->sampleRate <= SoundFile::kMaxRate) {
       const int channels = facts->fileChannels == 2 ? 2 : 1;
@@ -73,7 +91,9 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
         log_.write("Audio: sound '" + path + "' is too long to load whole; open it as a stream");
         return nullptr;
       }
-      return std::make_shared<Sound>(path, kind, facts->frames, facts->sampleRate, channels, nullptr, nullptr);
+      auto sound = std::make_shared<Sound>(path, kind, facts->frames, facts->sampleRate, channels, nullptr, nullptr);
+      sound->setDecodesOnFirstPlay(device_ != nullptr);
+      return sound;
     }
   }
   auto file = SoundFile::open(path, log_);
@@ -89,27 +109,59 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind) {
     // Silent: the header's length is all the bookkeeping needs.
     return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
   }
-  if (kind == Sound::Kind::Stream)
-    return std::make_shared<Sound>(path, kind, frames, rate, channels, std::move(file), nullptr);
+  if (kind == Sound::Kind::Stream) {
+    // The file is closed again: an open Ogg Vorbis decoder holds a couple of hundred KB of
+    // tables, and a sound set has dozens of streams of which one or two play at a time.
+    file.reset();
+    auto stream = std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
+    stream->setDecodesFromFile(true);
+    return stream;
+  }
 
+  if (decodeLater) {
+    auto sound = std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
+    sound->setDecodesOnFirstPlay(true);
+    return sound;
+  }
+  std::unique_ptr<AlBuffer> buffer;
+  if (!decodeWhole(*file, path, buffer, frames)) return nullptr;
+  return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, std::move(buffer));
+}
+
+bool Audio::decodeWhole(SoundFile& file, const std::string& path, std::unique_ptr<AlBuffer>& buffer,
+                        std::int64_t& frames) {
   std::vector<std::int16_t> samples;
   // The header's length is a hint only: a broken file may claim far more than it holds.
-  samples.reserve(std::min<std::size_t>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels),
+  samples.reserve(std::min<std::size_t>(static_cast<std::size_t>(file.frames()) * static_cast<std::size_t>(file.channels()),
                                         std::size_t{1} << 22));
   std::size_t got = 0;
-  while (std::size_t n = file->read(65536, samples)) got += n;
+  while (std::size_t n = file.read(65536, samples)) got += n;
   if (got == 0) {
     log_.write("Audio: sound '" + path + "' could not be decoded");
-    return nullptr;
+    return false;
   }
-  auto buffer = std::make_unique<AlBuffer>(device_);
-  if (!buffer->upload(samples.data(), got, channels, rate)) {
+  buffer = std::make_unique<AlBuffer>(device_);
+  if (!buffer->upload(samples.data(), got, file.channels(), file.sampleRate())) {
     log_.write("Audio: OpenAL refused the samples of '" + path + "'");
-    return nullptr;
+    buffer.reset();
+    return false;
   }
   // A truncated file lasts as long as what could be decoded.
   frames = static_cast<std::int64_t>(got);
-  return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, std::move(buffer));
+  return true;
+}
+
+void Audio::decodeOnFirstPlay(Sound& sound) {
+  sound.setDecodesOnFirstPlay(false);  // one try: a file that fails stays silent
+  auto file = SoundFile::open(sound.path(), log_);
+  std::unique_ptr<AlBuffer> buffer;
+  std::int64_t frames = sound.frames();
+  if (file && (file->sampleRate() != sound.sampleRate() || file->channels() != sound.channels())) {
+    log_.write("Audio: sound '" + sound.path() + "' is not the sound it was when loaded");
+    file.reset();
+  }
+  if (file && decodeWhole(*file, sound.path(), buffer, frames)) sound.setBuffer(std::move(buffer), frames);
+  else log_.write("Audio: sound '" + sound.path() + "' plays silently");
 }
 
 int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
@@ -136,6 +188,18 @@ int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
     return 0;
   }
   if (c->active()) stopChannel(*c);
+  if (device_ && sound->decodesOnFirstPlay()) decodeOnFirstPlay(*sound);
+  if (sound->decodesFromFile() && !sound->streamFile()) {
+    // Opened for this play and closed when it ends. A file gone or broken since it was
+    // loaded is heard as silence, its length still kept on the clock.
+    auto file = SoundFile::open(sound->path(), log_);
+    if (file && (file->sampleRate() != sound->sampleRate() || file->channels() != sound->channels())) {
+      log_.write("Audio: stream '" + sound->path() + "' is not the sound it was when loaded");
+      file.reset();
+    }
+    if (file) sound->openStreamFile(std::move(file));
+    else log_.write("Audio: stream '" + sound->path() + "' plays silently");
+  }
   std::optional<Fade> fadeIn;
   if (options.fadeInMs > 0.0) fadeIn = Fade{nowMs_, options.fadeInMs, 0.0, c->volume(), false, true};
   c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_, fadeIn);

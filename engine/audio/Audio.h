@@ -52,6 +52,8 @@ class Audio {
   // opening: with tryDevice, the output already being opened (see AlDeviceOpening), taken
   // instead of opening one here.
   explicit Audio(Log& log, AudioOptions options = {}, std::shared_ptr<AlDeviceOpening> opening = nullptr);
+  // Plays through the given device (a loopback device, say); nullptr plays silently.
+  Audio(Log& log, std::shared_ptr<AlDevice> device);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
@@ -61,8 +63,16 @@ class Audio {
   // Decodes the whole file once. Loading a path that is already loaded (and still held by
   // someone) gives the same handle. nullptr, logged, when the file is missing or not sound.
   std::shared_ptr<Sound> loadSound(const std::string& path);
-  // Opens the file to decode while it plays. Every call gives a stream of its own, and a
-  // stream plays on one channel at a time. nullptr, logged, on failure.
+  // The same, but with an output device only the file's header is read now: the sound is
+  // decoded the first time it plays, and kept from then on. For large sets of short sounds
+  // of which a game hears few (the voices of characters not chosen). A file that cannot be
+  // decoded then is logged and plays silently, its length kept on the clock.
+  std::shared_ptr<Sound> loadSoundOnDemand(const std::string& path);
+  // Checks the file and reads its length; it is decoded a little at a time while it plays,
+  // from the file opened again for each play (an idle stream holds no decoder). Every call
+  // gives a stream of its own, and a stream plays on one channel at a time. nullptr, logged,
+  // on failure. A stream whose file cannot be opened again when it is played is logged and
+  // plays silently, its length kept on the clock.
   std::shared_ptr<Sound> loadStream(const std::string& path);
 
   // The channel the sound started on, or 0 (logged) when it could not play: no sound, no
@@ -120,6 +130,7 @@ class Audio {
   double nowMs() const { return nowMs_; }
 
  private:
+  void attach(std::shared_ptr<AlDevice> device);
   Channel* channelAt(int channel);
   const Channel* channelAt(int channel) const;
   template <class F> void forChannels(int channel, F&& fn);
@@ -128,7 +139,11 @@ class Audio {
   void advanceChannels(double dtMs);
   void deliverCallbacks();
   void applyListener();
-  std::shared_ptr<Sound> load(const std::string& path, Sound::Kind kind);
+  std::shared_ptr<Sound> load(const std::string& path, Sound::Kind kind, bool decodeLater = false);
+  // Decodes the whole file into an OpenAL buffer; false, logged, when nothing decodes.
+  bool decodeWhole(SoundFile& file, const std::string& path, std::unique_ptr<AlBuffer>& buffer,
+                   std::int64_t& frames);
+  void decodeOnFirstPlay(Sound& sound);
 
   Log& log_;
   std::shared_ptr<AlDevice> device_;

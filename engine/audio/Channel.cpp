@@ -85,7 +85,10 @@ Channel::OnComplete Channel::stop() {
 }
 
 Channel::OnComplete Channel::finish() {
-  if (sound_ && sound_->isStream()) sound_->setStreamChannel(0);
+  if (sound_ && sound_->isStream()) {
+    sound_->setStreamChannel(0);
+    if (sound_->decodesFromFile()) sound_->closeStreamFile();
+  }
   sound_.reset();
   paused_ = false;
   onSource_ = false;

@@ -17,6 +17,15 @@ Sound::Sound(std::string path, Kind kind, std::int64_t frames, int sampleRate, i
 
 Sound::~Sound() = default;
 
+void Sound::openStreamFile(std::unique_ptr<SoundFile> file) { streamFile_ = std::move(file); }
+
+void Sound::setBuffer(std::unique_ptr<AlBuffer> buffer, std::int64_t frames) {
+  buffer_ = std::move(buffer);
+  frames_ = frames;
+}
+
+void Sound::closeStreamFile() { streamFile_.reset(); }
+
 void Sound::setStreamFrame(std::int64_t frame) {
   streamFrame_ = frames_ > 0 ? ((frame % frames_) + frames_) % frames_ : 0;
 }

@@ -16,8 +16,8 @@ class Sound {
  public:
   enum class Kind { Whole, Stream };
 
-  // Made by Audio::loadSound / loadStream. Takes ownership of the file (kept open only for
-  // a stream) and of the buffer (nullptr without an output device).
+  // Made by Audio::loadSound / loadStream. Takes ownership of the file (a stream's, open
+  // while it plays) and of the buffer (nullptr without an output device).
   Sound(std::string path, Kind kind, std::int64_t frames, int sampleRate, int channels,
         std::unique_ptr<SoundFile> streamFile, std::unique_ptr<AlBuffer> buffer);
   ~Sound();
@@ -41,8 +41,19 @@ class Sound {
   int streamChannel() const { return streamChannel_; }
   void setStreamChannel(int channel) { streamChannel_ = channel; }
 
+  // A stream made for an output device decodes from its file while it plays; the file is
+  // open only then (Audio opens it for each play, the channel closes it at the end).
+  bool decodesFromFile() const { return decodesFromFile_; }
+  void setDecodesFromFile(bool decodes) { decodesFromFile_ = decodes; }
   SoundFile* streamFile() const { return streamFile_.get(); }
+  void openStreamFile(std::unique_ptr<SoundFile> file);
+  void closeStreamFile();
   AlBuffer* buffer() const { return buffer_.get(); }
+  // A whole sound whose file is decoded when it first plays (Audio::loadSoundOnDemand).
+  bool decodesOnFirstPlay() const { return decodesOnFirstPlay_; }
+  void setDecodesOnFirstPlay(bool later) { decodesOnFirstPlay_ = later; }
+  // The decoded sound; frames is what decoded (a truncated file lasts that long).
+  void setBuffer(std::unique_ptr<AlBuffer> buffer, std::int64_t frames);
 
  private:
   std::string path_;
@@ -52,6 +63,8 @@ class Sound {
   int channels_;
   std::int64_t streamFrame_ = 0;
   int streamChannel_ = 0;
+  bool decodesFromFile_ = false;
+  bool decodesOnFirstPlay_ = false;
   std::unique_ptr<SoundFile> streamFile_;
   std::unique_ptr<AlBuffer> buffer_;
 };

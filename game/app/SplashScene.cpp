@@ -38,7 +38,7 @@ void SplashScene::create(qv::Group& view) {
   }
 
   app_.loadSounds();
-  app_.voices.decodeBehind();  // ready for the game scene, which loads them as the splash ends
+  app_.voices.loadBehind();  // ready for the game scene, which loads them as the splash ends
 
   // Every timer is tied to the view and holds it weakly: a splash destroyed early (the game
   // scene removes it) takes its plans with it instead of running them on a scene that is gone.

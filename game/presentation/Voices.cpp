@@ -86,14 +86,14 @@ double wallMs() {
 }  // namespace
 
 Voices::~Voices() {
-  if (decodeListener_) app_.engine.frameListeners().remove(decodeListener_);
+  if (loadListener_) app_.engine.frameListeners().remove(loadListener_);
 }
 
 void Voices::init() {
   if (isInit_) return;
-  stopDecoding();
+  stopLoadingBehind();
   for (const VoiceTheme& t : themes()) loadInSounds(t.name);
-  decoded_.clear();  // a theme not in the table leaves nothing behind
+  loaded_.clear();  // a theme not in the table leaves nothing behind
   isInit_ = true;
 }
 
@@ -103,16 +103,16 @@ std::string Voices::clipName(const char* kind, int number) {
   return std::string(kind) + nn;
 }
 
-void Voices::decodeBehind() {
-  if (isInit_ || decodeListener_ || app_.engine.options().headless) return;
-  decodeListener_ = app_.engine.frameListeners().add([this](double) {
+void Voices::loadBehind() {
+  if (isInit_ || loadListener_ || app_.engine.options().headless) return;
+  loadListener_ = app_.engine.frameListeners().add([this](double) {
     const qv::Display& display = app_.engine.display();
     // The splash's frame first, then the sound set: the voices are wanted last.
-    if ((display.presented() || !display.ok()) && !app_.sounds.loadingBehind()) decodeSome(kDecodeBudgetMs);
+    if ((display.presented() || !display.ok()) && !app_.sounds.loadingBehind()) loadSome(kLoadBudgetMs);
   });
 }
 
-void Voices::listClipsToDecode() {
+void Voices::listClipsToLoad() {
   listed_ = true;
   for (const VoiceTheme& t : themes()) {
     const std::string folder = app_.config.shareDir + "/voices/" + t.name;
@@ -121,35 +121,35 @@ void Voices::listClipsToDecode() {
         const std::string base = clipName(kind, i);
         // A clip with no file is left to init, which logs it.
         if (std::string path = findSoundFile(folder, base, ".mp3"); !path.empty())
-          toDecode_.emplace_back(t.name + "/" + base, std::move(path));
+          toLoad_.emplace_back(t.name + "/" + base, std::move(path));
       }
   }
-  nextToDecode_ = 0;
+  nextToLoad_ = 0;
 }
 
-void Voices::decodeSome(double budgetMs) {
+void Voices::loadSome(double budgetMs) {
   qv::Audio& audio = app_.engine.audio();
   const double until = wallMs() + budgetMs;
   if (!listed_) {
-    listClipsToDecode();  // a frame of its own: it looks for every file
+    listClipsToLoad();  // a frame of its own: it looks for every file
   } else {
     do {
-      if (nextToDecode_ >= toDecode_.size()) break;
-      const auto& [key, path] = toDecode_[nextToDecode_++];
-      decoded_[key] = audio.loadSound(path);
+      if (nextToLoad_ >= toLoad_.size()) break;
+      const auto& [key, path] = toLoad_[nextToLoad_++];
+      loaded_[key] = audio.loadSoundOnDemand(path);
     } while (wallMs() < until);
   }
-  if (nextToDecode_ < toDecode_.size()) return;
-  app_.print("Voices: " + std::to_string(decoded_.size()) + " clips decoded behind the frames");
-  stopDecoding();
+  if (nextToLoad_ < toLoad_.size()) return;
+  app_.print("Voices: " + std::to_string(loaded_.size()) + " clips loaded behind the frames");
+  stopLoadingBehind();
 }
 
-void Voices::stopDecoding() {
-  if (decodeListener_) app_.engine.frameListeners().remove(decodeListener_);
-  decodeListener_ = 0;
-  toDecode_.clear();
-  toDecode_.shrink_to_fit();
-  nextToDecode_ = 0;
+void Voices::stopLoadingBehind() {
+  if (loadListener_) app_.engine.frameListeners().remove(loadListener_);
+  loadListener_ = 0;
+  toLoad_.clear();
+  toLoad_.shrink_to_fit();
+  nextToLoad_ = 0;
 }
 
 void Voices::loadInSounds(const std::string& themeName) {
@@ -165,11 +165,11 @@ void Voices::loadInSounds(const std::string& themeName) {
     for (int i = 1; i <= count; ++i) {
       const std::string base = clipName(kind, i);
       std::shared_ptr<qv::Sound> clip;
-      if (auto d = decoded_.find(name + "/" + base); d != decoded_.end()) {
-        clip = std::move(d->second);  // decoded behind the frames (null: it could not be)
-        decoded_.erase(d);
+      if (auto d = loaded_.find(name + "/" + base); d != loaded_.end()) {
+        clip = std::move(d->second);  // loaded behind the frames (null: it could not be)
+        loaded_.erase(d);
       } else if (const std::string path = findSoundFile(folder, base, ".mp3"); !path.empty()) {
-        clip = audio.loadSound(path);
+        clip = audio.loadSoundOnDemand(path);
       }
       if (clip) clips.push_back(std::move(clip));
       else app_.print("NO SOUND FOR voices/" + name + "/" + base);

@@ -1,8 +1,10 @@
 #pragma once
 // `voices`: every character speaks with one of eighteen voices (themes "01".."18"), plus the
-// high "micro" theme while shrunk. All clips load once; playSound plays a random clip of a kind
-// ("dead", "jump", "negative", "positive") in the current or a named theme, never the same clip
-// number twice in a row for a kind, and at most once per 50 ms per kind across all themes.
+// high "micro" theme while shrunk. All clips load once (checked at once, decoded for the output
+// device when first played: a game hears the voices of one or two characters); playSound
+// plays a random clip of a kind ("dead", "jump", "negative", "positive") in the current or a
+// named theme, never the same clip number twice in a row for a kind, and at most once per
+// 50 ms per kind across all themes.
 
 #include <array>
 #include <cstdint>
@@ -50,16 +52,16 @@ class Voices {
 
   // Once: loads every theme. Later calls return at once.
   void init();
-  // In a window: the clips of every theme are decoded behind the frames (a few a frame, once
-  // the first frame is on screen and the sound set is in), so that init, which the game scene
-  // runs as the splash ends, finds them ready instead of holding the frames for a third of a
-  // second. init still loads theme by theme and draws the same random numbers; a clip not yet
-  // decoded when it runs is decoded there, and the decoding behind stops. Headless it does
-  // nothing. Call it once, before init.
-  void decodeBehind();
-  // Whether clips are still waiting to be decoded behind the frames.
-  bool decodingBehind() const { return decodeListener_ != 0; }
-  static constexpr double kDecodeBudgetMs = 4.0;  // wall-clock time a frame spends decoding
+  // In a window: the clips of every theme are looked for and checked behind the frames (a few
+  // a frame, once the first frame is on screen and the sound set is in), so that init, which
+  // the game scene runs as the splash ends, finds them ready instead of holding the frames to
+  // read some five hundred files. init still loads theme by theme and draws the same random
+  // numbers; a clip not yet loaded when it runs is loaded there, and the loading behind stops.
+  // Headless it does nothing. Call it once, before init.
+  void loadBehind();
+  // Whether clips are still waiting to be loaded behind the frames.
+  bool loadingBehind() const { return loadListener_ != 0; }
+  static constexpr double kLoadBudgetMs = 4.0;  // wall-clock time a frame spends loading
   bool isInit() const { return isInit_; }
   void setTheme(const std::string& theme) { currentTheme_ = theme; }
   const std::string& currentTheme() const { return currentTheme_; }
@@ -82,9 +84,9 @@ class Voices {
   using Clips = std::vector<std::shared_ptr<qv::Sound>>;
   const Clips* clipsOf(const std::string& kind, const std::string& theme) const;
   static std::string clipName(const char* kind, int number);  // "jump03"
-  void listClipsToDecode();
-  void decodeSome(double budgetMs);
-  void stopDecoding();
+  void listClipsToLoad();
+  void loadSome(double budgetMs);
+  void stopLoadingBehind();
 
   App& app_;
   bool isInit_ = false;
@@ -94,14 +96,14 @@ class Voices {
   std::map<std::string, std::map<std::string, Clips>> sounds_;
   std::unordered_map<std::string, int> lastClip_;
   std::unordered_map<std::string, double> lastPlayMs_;
-  // Decoding behind the frames: the files still to decode, and what was decoded, by
+  // Loading behind the frames: the files still to load, and what was loaded, by
   // "theme/clip" (a null clip for a file that could not be, so that init does not try it
   // and log it twice).
-  std::vector<std::pair<std::string, std::string>> toDecode_;  // key, path
-  std::size_t nextToDecode_ = 0;
+  std::vector<std::pair<std::string, std::string>> toLoad_;  // key, path
+  std::size_t nextToLoad_ = 0;
   bool listed_ = false;
-  std::unordered_map<std::string, std::shared_ptr<qv::Sound>> decoded_;
-  std::uint64_t decodeListener_ = 0;  // the frame listener that decodes, 0 when none
+  std::unordered_map<std::string, std::shared_ptr<qv::Sound>> loaded_;
+  std::uint64_t loadListener_ = 0;  // the frame listener that loads, 0 when none
 };
 
 }  // namespace quorvel

@@ -251,10 +251,10 @@ TEST_F(VoicesTest, ABrokenThemeTableIsLoggedAndLeavesTheCharactersSilent) {
   EXPECT_EQ(app.voices.findTheme("01")->count("jump"), 99);
 }
 
-// In a window the clips are decoded behind the frames once the first frame is on screen, so
+// In a window the clips are loaded behind the frames once the first frame is on screen, so
 // the game scene's init takes them without reading a file; it loads the same clips and draws
-// the same random numbers as an init that decodes everything itself. An init that comes
-// before the decoding is done decodes the rest and the decoding stops.
+// the same random numbers as an init that loads everything itself. An init that comes
+// before the loading is done loads the rest and the loading behind stops.
 TEST_F(VoicesTest, InAWindowTheClipsAreDecodedBehindTheFramesAndInitTakesThem) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string savedDriver = driver ? driver : "";
@@ -263,7 +263,7 @@ TEST_F(VoicesTest, InAWindowTheClipsAreDecodedBehindTheFramesAndInitTakesThem) {
     std::map<std::string, int> lastClip;
     std::map<std::string, std::size_t> clips;
   };
-  enum class Way { InitAlone, DecodedFirst, InitMidway };
+  enum class Way { InitAlone, LoadedFirst, InitMidway };
   auto run = [&](Way way) {
     Seen seen;
     qv::EngineOptions eo;
@@ -280,25 +280,25 @@ TEST_F(VoicesTest, InAWindowTheClipsAreDecodedBehindTheFramesAndInitTakesThem) {
     app.positionalAudio.install();
     app.sounds.init();
     if (way != Way::InitAlone) {
-      app.voices.decodeBehind();
-      EXPECT_TRUE(app.voices.decodingBehind());
+      app.voices.loadBehind();
+      EXPECT_TRUE(app.voices.loadingBehind());
       engine.frame();  // nothing before the first frame is on screen
-      EXPECT_TRUE(app.voices.decodingBehind());
+      EXPECT_TRUE(app.voices.loadingBehind());
       engine.display().render();
-      if (way == Way::DecodedFirst) {
-        for (int i = 0; i < 600 && app.voices.decodingBehind(); ++i) engine.frame();
-        EXPECT_FALSE(app.voices.decodingBehind());
+      if (way == Way::LoadedFirst) {
+        for (int i = 0; i < 600 && app.voices.loadingBehind(); ++i) engine.frame();
+        EXPECT_FALSE(app.voices.loadingBehind());
         // Every clip is in memory now: init reads no file.
         fs::rename(root_ / "share" / "voices", root_ / "share" / "voices-gone");
       } else {
         engine.frame();  // the files are looked for
-        engine.frame();  // the first few decoded
-        EXPECT_TRUE(app.voices.decodingBehind()) << "a frame's few milliseconds do not decode 495 clips";
+        engine.frame();  // the first few loaded
+        EXPECT_TRUE(app.voices.loadingBehind()) << "a frame's few milliseconds do not load 495 clips";
       }
     }
     app.voices.init();
-    EXPECT_FALSE(app.voices.decodingBehind());
-    if (way == Way::DecodedFirst) fs::rename(root_ / "share" / "voices-gone", root_ / "share" / "voices");
+    EXPECT_FALSE(app.voices.loadingBehind());
+    if (way == Way::LoadedFirst) fs::rename(root_ / "share" / "voices-gone", root_ / "share" / "voices");
     EXPECT_FALSE(engine.log().contains("NO SOUND FOR")) << "every clip is there";
     for (const VoiceTheme& t : themes_)
       for (const char* kind : Voices::kinds())
@@ -316,8 +316,8 @@ TEST_F(VoicesTest, InAWindowTheClipsAreDecodedBehindTheFramesAndInitTakesThem) {
   if (alone.clips.empty()) GTEST_SKIP() << "no window can be opened here";
   EXPECT_EQ(alone.clips.at("06/negative"), 11u);
   EXPECT_EQ(alone.clips.at("micro/dead"), 6u);
-  for (Way way : {Way::DecodedFirst, Way::InitMidway}) {
-    SCOPED_TRACE(way == Way::DecodedFirst ? "decoded before init" : "init midway through the decoding");
+  for (Way way : {Way::LoadedFirst, Way::InitMidway}) {
+    SCOPED_TRACE(way == Way::LoadedFirst ? "loaded before init" : "init midway through the loading");
     const Seen seen = run(way);
     EXPECT_EQ(seen.clips, alone.clips);
     EXPECT_EQ(seen.lastClip, alone.lastClip);

@@ -1,0 +1,250 @@
+// What the sources sound like, sample by sample: OpenAL Soft's loopback device mixes only when
+// asked, so a stream's output can be set beside the same sound decoded whole. The file and
+// the device share one rate, so nothing is resampled and equal input mixes to equal output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SoundFiles.h"
+#include "engine/audio/AlDevice.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Sound.h"
+#include "engine/core/Log.h"
+
+namespace qv::test {
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kStep = 441;  // frames mixed between two updates: 20 ms
+
+// One loopback device and the Audio on it, the clock advanced with the frames mixed.
+class Mixed {
+ public:
+  Mixed() {
+    std::string line;
+    device_ = AlDevice::openLoopback(Audio::kChannels, kRate, line);
+    if (device_) audio = std::make_unique<Audio>(log, device_);
+  }
+  bool ok() const { return audio && audio->hasDevice(); }
+
+  // Mixes frames more of output onto out, updating the audio every step.
+  void mix(int frames) {
+    std::vector<float> step(kStep);
+    while (frames > 0) {
+      const int n = std::min(frames, kStep);
+      device_->render(step.data(), n);
+      out.insert(out.end(), step.begin(), step.begin() + n);
+      mixed_ += n;
+      frames -= n;
+      audio->update(1000.0 * mixed_ / kRate);
+    }
+  }
+
+  PlayOptions recorded(int channel, int loops = 0) {
+    PlayOptions o;
+    o.channel = channel;
+    o.loops = loops;
+    o.onComplete = [this](int, bool completed) { ended.push_back(completed); };
+    return o;
+  }
+
+  Log log;
+  std::unique_ptr<Audio> audio;
+  std::vector<float> out;
+  std::vector<bool> ended;
+
+ private:
+  std::shared_ptr<AlDevice> device_;
+  long mixed_ = 0;
+};
+
+float peak(const std::vector<float>& v, std::size_t from, std::size_t to) {
+  float p = 0.f;
+  for (std::size_t i = from; i < std::min(to, v.size()); ++i) p = std::max(p, std::abs(v[i]));
+  return p;
+}
+
+// The first frame where a and b differ by more than rounding, or -1.
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (std::abs(a[i] - b[i]) > 1e-5f) return static_cast<long>(i);
+  return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+struct FileKind {
+  const char* name;
+  std::string (SoundFiles::*write)(const std::string&, int, int, int);
+};
+const FileKind kKinds[] = {{"wav", &SoundFiles::wav}, {"ogg", &SoundFiles::ogg}};
+
+// 300 ms at 22050 Hz is 6615 frames: one whole quarter-second buffer of a stream and a short
+// one, so each pass ends inside a buffer and the next begins in the same one.
+constexpr int kTrackMs = 300;
+constexpr long kTrackFrames = 6615;
+
+TEST(OutputTest, AStreamLoopsAsTheWholeSoundDoesWithoutAGapOrARepeatedSampleAtTheSeam) {
+  for (const FileKind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    SoundFiles files;
+    const std::string path = (files.*kind.write)(std::string("track.") + kind.name, kTrackMs, kRate, 1);
+    std::vector<float> whole, streamed;
+    {
+      Mixed m;
+      if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+      auto sound = m.audio->loadSound(path);
+      ASSERT_TRUE(sound);
+      ASSERT_EQ(sound->frames(), kTrackFrames);
+      ASSERT_EQ(m.audio->play(sound, m.recorded(8, 2)), 8);
+      m.mix(3 * kTrackFrames + 2 * kStep);
+      EXPECT_EQ(m.ended, std::vector<bool>{true});
+      whole = m.out;
+    }
+    {
+      Mixed m;
+      auto stream = m.audio->loadStream(path);
+      ASSERT_TRUE(stream);
+      ASSERT_EQ(m.audio->play(stream, m.recorded(1, 2)), 1);
+      m.mix(3 * kTrackFrames + 2 * kStep);
+      EXPECT_EQ(m.ended, std::vector<bool>{true});
+      EXPECT_EQ(stream->streamFrame(), 0);
+      streamed = m.out;
+    }
+    // Three passes of sound, then silence.
+    EXPECT_GT(peak(streamed, 0, kTrackFrames), 0.1f);
+    EXPECT_GT(peak(streamed, 2 * kTrackFrames, 3 * kTrackFrames), 0.1f);
+    EXPECT_EQ(peak(streamed, 3 * kTrackFrames, streamed.size()), 0.f);
+    EXPECT_EQ(firstDifference(streamed, whole), -1) << "the stream differs from the whole sound there";
+  }
+}
+
+TEST(OutputTest, AStreamForeverKeepsLoopingSeamlessly) {
+  SoundFiles files;
+  const std::string path = files.ogg("loop.ogg", kTrackMs, kRate, 1);
+  std::vector<float> whole;
+  {
+    Mixed m;
+    if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+    m.audio->play(m.audio->loadSound(path), m.recorded(8, -1));
+    m.mix(5 * kTrackFrames);
+    whole = m.out;
+  }
+  Mixed m;
+  auto stream = m.audio->loadStream(path);
+  m.audio->play(stream, m.recorded(1, -1));
+  m.mix(5 * kTrackFrames);
+  EXPECT_TRUE(m.ended.empty());
+  EXPECT_TRUE(m.audio->isChannelPlaying(1));
+  EXPECT_EQ(firstDifference(m.out, whole), -1);
+}
+
+TEST(OutputTest, APausedStreamResumesWhereItWasAndAStoppedOneCarriesOnFromThere) {
+  SoundFiles files;
+  const std::string path = files.ogg("track.ogg", 500, kRate, 1);
+  const long frames = 11025;
+  std::vector<float> reference;
+  {
+    Mixed m;
+    if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+    m.audio->play(m.audio->loadStream(path), m.recorded(1));
+    m.mix(frames + 2 * kStep);
+    reference = m.out;
+  }
+  ASSERT_GT(peak(reference, 0, frames), 0.1f);
+
+  Mixed m;
+  auto stream = m.audio->loadStream(path);
+  EXPECT_EQ(stream->streamFile(), nullptr) << "an idle stream keeps its decoder closed";
+  m.audio->play(stream, m.recorded(1));
+  EXPECT_NE(stream->streamFile(), nullptr);
+  m.mix(10 * kStep);  // 200 ms
+  m.audio->pause(1);
+  m.mix(5 * kStep);  // 100 ms paused: silence
+  EXPECT_EQ(peak(m.out, 10 * kStep, 15 * kStep), 0.f);
+  m.audio->resume(1);
+  m.mix(5 * kStep);  // on to 300 ms of the track
+  m.audio->stop(1);
+  EXPECT_EQ(stream->streamFrame(), 6615) << "stopped 300 ms into the track";
+  EXPECT_EQ(stream->streamFile(), nullptr) << "the decoder closes with the channel";
+  m.mix(3 * kStep);  // stopped: silence
+  EXPECT_EQ(m.ended, std::vector<bool>{false});
+  EXPECT_EQ(peak(m.out, 20 * kStep, 23 * kStep), 0.f);
+  m.audio->play(stream, m.recorded(1));  // opened again, from where it stopped
+  m.mix(frames - 6615 + 2 * kStep);
+  EXPECT_EQ(m.ended, (std::vector<bool>{false, true}));
+
+  // The heard track without the pause and the stop is the track played straight through.
+  std::vector<float> heard(m.out.begin(), m.out.begin() + 10 * kStep);
+  heard.insert(heard.end(), m.out.begin() + 15 * kStep, m.out.begin() + 20 * kStep);
+  heard.insert(heard.end(), m.out.begin() + 23 * kStep, m.out.end());
+  EXPECT_EQ(firstDifference(heard, reference), -1);
+}
+
+TEST(OutputTest, ABrokenOrVanishedStreamIsReportedAndSilent) {
+  Mixed m;
+  if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+  SoundFiles files;
+
+  // Not a sound at all: refused when loaded, with the file named.
+  const std::string garbage = files.raw("garbage.ogg", std::string("OggS") + std::string(600, '\x5a'));
+  EXPECT_EQ(m.audio->loadStream(garbage), nullptr);
+  EXPECT_TRUE(m.log.contains("garbage.ogg"));
+
+  // Loaded, then gone before it plays: it plays its length in silence and ends as it would.
+  const std::string gone = files.ogg("gone.ogg", 200, kRate, 1);
+  auto stream = m.audio->loadStream(gone);
+  ASSERT_TRUE(stream);
+  std::filesystem::remove(gone);
+  EXPECT_EQ(m.audio->play(stream, m.recorded(1)), 1);
+  EXPECT_TRUE(m.log.contains("'" + gone + "' plays silently"));
+  m.mix(4410 + 2 * kStep);  // 200 ms and two steps
+  EXPECT_EQ(peak(m.out, 0, m.out.size()), 0.f);
+  EXPECT_EQ(m.ended, std::vector<bool>{true});
+  EXPECT_FALSE(m.audio->isChannelActive(1));
+}
+
+TEST(OutputTest, ASoundLoadedOnDemandIsDecodedAtItsFirstPlayAndSoundsTheSame) {
+  SoundFiles files;
+  const std::string path = files.ogg("clip.ogg", kTrackMs, kRate, 1);
+  std::vector<float> whole;
+  {
+    Mixed m;
+    if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+    m.audio->play(m.audio->loadSound(path), m.recorded(8));
+    m.mix(kTrackFrames + 2 * kStep);
+    whole = m.out;
+  }
+  Mixed m;
+  auto clip = m.audio->loadSoundOnDemand(path);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frames(), kTrackFrames);
+  EXPECT_EQ(clip->buffer(), nullptr) << "nothing decoded before it plays";
+  EXPECT_EQ(m.audio->loadSound(path), clip) << "one sound for one path";
+  EXPECT_EQ(m.audio->play(clip, m.recorded(8)), 8);
+  EXPECT_NE(clip->buffer(), nullptr);
+  m.mix(kTrackFrames + 2 * kStep);
+  EXPECT_EQ(m.ended, std::vector<bool>{true});
+  EXPECT_GT(peak(m.out, 0, kTrackFrames), 0.1f);
+  EXPECT_EQ(firstDifference(m.out, whole), -1);
+
+  // Gone before its first play: logged, silent for its length, and ended as it would.
+  const std::string gone = files.wav("gone.wav", 200, kRate, 1);
+  auto lost = m.audio->loadSoundOnDemand(gone);
+  ASSERT_TRUE(lost);
+  std::filesystem::remove(gone);
+  m.out.clear();
+  m.ended.clear();
+  EXPECT_EQ(m.audio->play(lost, m.recorded(9)), 9);
+  EXPECT_TRUE(m.log.contains("'" + gone + "' plays silently"));
+  m.mix(4410 - kStep);
+  EXPECT_TRUE(m.audio->isChannelActive(9));
+  m.mix(2 * kStep);
+  EXPECT_EQ(m.ended, std::vector<bool>{true});
+  EXPECT_EQ(peak(m.out, 0, m.out.size()), 0.f);
+}
+
+}  // namespace
+}  // namespace qv::test
