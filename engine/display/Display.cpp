@@ -68,8 +68,32 @@ class GlDriverLeaksIgnored {
 
 }  // namespace
 
+std::unique_ptr<ImageLoader> Display::startLoader(const DisplayOptions& options) {
+  if (!options.decodeImagesBehind) return nullptr;
+  // The decoders are set up here, on the game thread, before the worker can use them.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  auto loader = std::make_unique<ImageLoader>();
+  if (options.firstFrameImages.empty()) return loader;
+  // The variant the window will pick, from the size asked for; should the renderer's pixels
+  // differ, the sheet picks another file and the guess is simply dropped after the first frame.
+  const int imageScale = ContentArea::compute(std::max(1, options.pixelWidth), std::max(1, options.pixelHeight)).imageScale;
+  std::vector<std::string> files;
+  for (const std::string& path : options.firstFrameImages) {
+    std::string full = path;
+    if (!path.empty() && !fs::path(path).is_absolute() && !options.assetRoot.empty())
+      full = (fs::path(options.assetRoot) / path).string();
+    const std::string file = chooseImageVariant(full, imageScale, [](const std::string& p) {
+      std::error_code ec;
+      return fs::is_regular_file(p, ec);
+    });
+    if (pngSize(file)) files.push_back(file);
+  }
+  loader->prefetch(files);
+  return loader;
+}
+
 Display::Display(const DisplayOptions& options, Log& log)
-    : options_(options), log_(log), video_(options.headless) {
+    : options_(options), log_(log), loader_(startLoader(options_)), video_(options.headless) {
   fonts_ = std::make_shared<FontCache>(options_.assetRoot, log_);
   stage_ = std::make_shared<Group>();
   stage_->name = "stage";
@@ -77,7 +101,7 @@ Display::Display(const DisplayOptions& options, Log& log)
     log_.write(std::string("Display: video failed to start: ") + SDL_GetError());
     return;
   }
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // the decoders stay loaded for the process
+  if (!loader_) IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // the decoders stay loaded for the process
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   const RendererKind kind = options_.renderer;
   bool made = false;
@@ -98,7 +122,6 @@ Display::Display(const DisplayOptions& options, Log& log)
   area_ = ContentArea::compute(w, h);
   launchVisible_ = {area_.screenOriginX, area_.screenOriginY, area_.visibleWidth, area_.visibleHeight};
   fonts_->setPixelScale(area_.scale);
-  if (options_.decodeImagesBehind) loader_ = std::make_unique<ImageLoader>();
 }
 
 Display::~Display() {
@@ -226,6 +249,7 @@ void Display::render() {
   if (loader_ && !firstPresent_) {
     // The first frame is on screen with its own pictures: the rest are decoded behind it.
     firstPresent_ = presented;
+    loader_->dropUnclaimed();
     loader_->start();
   }
 }
@@ -243,7 +267,7 @@ void Display::takeDecodedImage() {
     if (!took && loader_->ready(*it->job)) {
       texture->get();
       took = true;
-      ++decodedBehind_;
+      if (firstPresent_) ++decodedBehind_;  // the first frame's own images are not behind it
       it = pending_.erase(it);
       continue;
     }

@@ -48,6 +48,10 @@ struct DisplayOptions {
   // pixels (decoding them at once when the worker has not reached them). A window sets it, so
   // that its first frame (the splash) is not held up by the large sheets.
   bool decodeImagesBehind = false;
+  // With decodeImagesBehind: the first frame's own images (paths as loadImageSheet takes them).
+  // Their decoding begins before the window is opened, on the loader's worker, so that the
+  // game thread meets them decoded when the first frame draws them.
+  std::vector<std::string> firstFrameImages;
 };
 
 class Display {
@@ -139,6 +143,9 @@ class Display {
   SDL_Texture* decodeTexture(const std::string& file);
   // A texture of decoded pixels (the surface is freed here), or null with the reason logged.
   SDL_Texture* textureFromSurface(SurfaceHandle surface, const std::string& file);
+  // The loader of a window that decodes behind its first frame, already decoding the first
+  // frame's images; null otherwise.
+  static std::unique_ptr<ImageLoader> startLoader(const DisplayOptions& options);
   // A sheet's texture that the image loader decodes.
   std::shared_ptr<Texture> textureDecodedBehind(const std::string& file, int w, int h);
   // Makes the texture of one sheet the loader has finished (one a frame keeps frames even).
@@ -162,6 +169,9 @@ class Display {
 
   const DisplayOptions options_;
   Log& log_;
+  // Decoding behind the first frame: the worker (made first, so that the first frame's images
+  // decode while the video system starts), and the textures still waiting for it.
+  std::unique_ptr<ImageLoader> loader_;
   SdlVideo video_;
   WindowHandle window_;
   RendererHandle renderer_;
@@ -178,8 +188,6 @@ class Display {
   RenderStats stats_;
   std::map<std::string, std::shared_ptr<ImageSheet>> sheets_;
   int textureLoads_ = 0;
-  // Decoding behind the first frame: the worker, and the textures still waiting for it.
-  std::unique_ptr<ImageLoader> loader_;
   struct PendingImage {
     std::weak_ptr<Texture> texture;
     std::shared_ptr<ImageLoader::Job> job;

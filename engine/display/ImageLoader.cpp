@@ -18,6 +18,16 @@ ImageLoader::~ImageLoader() {
 }
 
 std::shared_ptr<ImageLoader::Job> ImageLoader::add(const std::string& file) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(unclaimed_.begin(), unclaimed_.end(),
+                           [&file](const std::shared_ptr<Job>& j) { return j->file_ == file; });
+    if (it != unclaimed_.end()) {
+      std::shared_ptr<Job> job = std::move(*it);
+      unclaimed_.erase(it);
+      return job;
+    }
+  }
   auto job = std::make_shared<Job>(file);
   {
     std::lock_guard lock(mutex_);
@@ -27,11 +37,38 @@ std::shared_ptr<ImageLoader::Job> ImageLoader::add(const std::string& file) {
   return job;
 }
 
-void ImageLoader::start() {
+void ImageLoader::prefetch(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    for (const std::string& file : files) {
+      auto job = std::make_shared<Job>(file);
+      job->early_ = true;
+      queue_.push_back(job);
+      unclaimed_.push_back(std::move(job));
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  }
+  changed_.notify_all();
+}
+
+void ImageLoader::dropUnclaimed() {
   std::lock_guard lock(mutex_);
-  if (started_ || stopping_) return;
-  started_ = true;
-  worker_ = std::thread([this] { run(); });
+  // One the worker is decoding now goes when the worker lets go of it.
+  for (const std::shared_ptr<Job>& job : unclaimed_)
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), job), queue_.end());
+  unclaimed_.clear();
+}
+
+void ImageLoader::start() {
+  {
+    std::lock_guard lock(mutex_);
+    if (started_ || stopping_) return;
+    started_ = true;
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  }
+  changed_.notify_all();
 }
 
 bool ImageLoader::started() const {
@@ -72,7 +109,8 @@ SurfaceHandle ImageLoader::take(Job& job, std::string& error) {
 void ImageLoader::run() {
   std::unique_lock lock(mutex_);
   while (true) {
-    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    // Before start() only the prefetched files are the worker's; they lead the queue.
+    changed_.wait(lock, [this] { return stopping_ || (!queue_.empty() && (started_ || queue_.front()->early_)); });
     if (stopping_) {
       // SDL keeps this thread's error text in storage of its own, freed only when asked to
       // on a thread that SDL did not start.

@@ -6,6 +6,10 @@
 // each result when it makes the texture; one it needs before the worker got to it is decoded
 // on the spot, and one the worker is decoding is waited for: a picture is never drawn from
 // pixels that are not there yet.
+//
+// The first frame's own pictures can be named before the window exists (prefetch): the worker
+// begins on them at once, while the window and its renderer are made on the game thread, and
+// the sheet loaded later from the same file takes that job instead of decoding again.
 
 #include <condition_variable>
 #include <deque>
@@ -13,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/display/SdlHandles.h"
 
@@ -30,6 +35,11 @@ class ImageLoader {
 
   // Queues a file; the job is shared by the caller and the queue.
   std::shared_ptr<Job> add(const std::string& file);
+  // Starts decoding these files now, ahead of start(); a later add() of the same file takes
+  // its job. Call once, before anything else is queued.
+  void prefetch(const std::vector<std::string>& files);
+  // Drops the prefetched files no add() has claimed, with their pixels.
+  void dropUnclaimed();
   // Lets the worker begin (again calls do nothing).
   void start();
   bool started() const;
@@ -46,6 +56,7 @@ class ImageLoader {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::shared_ptr<Job>> queue_;
+  std::vector<std::shared_ptr<Job>> unclaimed_;  // prefetched, not yet asked for by add()
   bool started_ = false, stopping_ = false;
   std::thread worker_;
 };
@@ -60,6 +71,7 @@ class ImageLoader::Job {
   enum class State { Queued, Decoding, Done, Taken };
   std::string file_;
   State state_ = State::Queued;  // guarded by the loader's mutex
+  bool early_ = false;  // prefetched: the worker may decode it before start()
   SurfaceHandle surface_;
   std::string error_;
 };

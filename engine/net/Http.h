@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/net/CurlGlobal.h"
 #include "engine/net/HttpResponse.h"
 
 namespace qv {
@@ -39,8 +38,10 @@ class Http {
   using Id = std::uint64_t;  // 0 is never a request
   using Callback = std::function<void(const HttpResponse&)>;
 
-  // Neither is owned; both must outlive this. Starts the worker thread.
-  Http(const ErrorGuard& guard, Log& log, HttpOptions options = {});
+  // Neither is owned; both must outlive this. Starts the worker thread, which loads libcurl
+  // (curlLibrary, a file name for the dynamic loader) when the first request comes.
+  Http(const ErrorGuard& guard, Log& log, HttpOptions options = {},
+       std::string curlLibrary = defaultCurlLibrary());
   ~Http();
   Http(const Http&) = delete;
   Http& operator=(const Http&) = delete;
@@ -62,6 +63,9 @@ class Http {
 
   std::size_t pending() const;  // requests whose callback has not run yet
 
+  // The system's libcurl, unless the environment's QV_CURL_LIBRARY names another file.
+  static std::string defaultCurlLibrary();
+
   // True for an address starting "http://" or "https://" (any case).
   static bool isAllowedUrl(const std::string& url);
 
@@ -78,7 +82,7 @@ class Http {
   const ErrorGuard& guard_;
   Log& log_;
   HttpOptions options_;
-  CurlGlobal curl_;
+  const std::string curlLibrary_;
   std::map<Id, Callback> callbacks_;  // game thread only
   Id nextId_ = 1;
 
@@ -86,6 +90,9 @@ class Http {
   mutable std::mutex mutex_;
   std::deque<Job> queued_;
   std::vector<HttpResponse> done_;
+  std::condition_variable requested_;  // a job queued, or the worker asked to stop
+  std::string loadFailure_;  // why libcurl is not usable, until poll() has logged it
+  bool loadFailureLogged_ = false;  // game thread only
 
   std::unique_ptr<Worker> worker_;
 };

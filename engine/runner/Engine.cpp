@@ -42,6 +42,7 @@ Engine::Engine(EngineOptions options)
   d.assetRoot = options_.assetRoot;
   d.decodeImagesOnFirstUse = options_.headless;
   d.decodeImagesBehind = !options_.headless;
+  if (d.decodeImagesBehind) d.firstFrameImages = options_.firstFrameImages;
   // Headless draws straight into the window's memory: without this SDL would put an OpenGL
   // texture behind the software window surface, loading a GL driver for nothing.
   if (options_.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -51,6 +51,8 @@ struct EngineOptions {
   bool echoLog = false;   // copy log lines to stderr
   // A window drawn by SDL's software renderer rather than OpenGL (headless always is).
   bool softwareRenderer = false;
+  // A window's first frame's images, decoded while the window opens (see DisplayOptions).
+  std::vector<std::string> firstFrameImages;
 };
 
 class Engine {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -36,6 +37,9 @@ class Game {
   // Where a game controller's A button taps (content units): the game's character, else the
   // button a player would press. None: the middle of the screen.
   virtual std::optional<Vec2> controllerPoint() { return std::nullopt; }
+  // The images the first frame shows, asked before the engine exists so that a window can
+  // decode them while it opens. assetRoot is the engine's share folder.
+  virtual std::vector<std::string> firstFrameImages(const std::string& /*assetRoot*/) const { return {}; }
 };
 
 }  // namespace qv

@@ -153,6 +153,7 @@ int Runner::run(const RunnerOptions& given, Game& game) {
   eo.dataDir = dataDir(o.dataDir);
   eo.platform = o.platform.value_or(PlatformKind::Desktop);
   eo.echoLog = true;
+  if (!o.headless) eo.firstFrameImages = game.firstFrameImages(eo.assetRoot);
   // A window opens at the size it had when the game last closed, unless --size says otherwise.
   std::optional<StoredWindow> storedWindow;
   std::string storedWhy;

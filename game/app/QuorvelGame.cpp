@@ -210,6 +210,10 @@ std::string QuorvelGame::applySetting(const std::string& key, const std::string&
   return store.save() ? "" : "the settings store could not be saved: " + store.lastError();
 }
 
+std::vector<std::string> QuorvelGame::firstFrameImages(const std::string& assetRoot) const {
+  return {SplashScene::logoSheetPath(config_.shareDir.empty() ? assetRoot : config_.shareDir)};
+}
+
 std::optional<qv::Vec2> QuorvelGame::controllerPoint() {
   return app_ ? controllerTarget(*app_) : std::nullopt;
 }

@@ -24,6 +24,8 @@ class QuorvelGame : public qv::Game {
     autoplayHands_ = AutoplayHands::kindFromName(hands).value_or(AutoplayHands::Kind::Perfect);
   }
   std::optional<qv::Vec2> controllerPoint() override;
+  // The splash logo.
+  std::vector<std::string> firstFrameImages(const std::string& assetRoot) const override;
 
   App* app() { return app_.get(); }
   // The bot playing this game (--autoplay); null when a person plays.

@@ -64,8 +64,10 @@ void SplashScene::startBark() {
   bark_->play();
 }
 
-std::string SplashScene::logoSheetPath() const {
-  return app_.config.shareDir + "/sprites/splash/kestrowSplash.png";
+std::string SplashScene::logoSheetPath() const { return logoSheetPath(app_.config.shareDir); }
+
+std::string SplashScene::logoSheetPath(const std::string& shareDir) {
+  return shareDir + "/sprites/splash/kestrowSplash.png";
 }
 
 void SplashScene::destroy(qv::Group&) {

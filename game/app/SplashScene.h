@@ -25,6 +25,9 @@ class SplashScene : public qv::Scene {
 
   explicit SplashScene(App& app) : app_(app) {}
 
+  // The logo's sheet in a share folder.
+  static std::string logoSheetPath(const std::string& shareDir);
+
  protected:
   void create(qv::Group& view) override;
   void destroy(qv::Group& view) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -224,6 +225,23 @@ TEST_F(TuningRemote, RefusedConnectionIsANetworkError) {
   qv::test::LoopbackHttpServer::closeSocket(fd);
   EXPECT_TRUE(logged("Network error: "));
   EXPECT_EQ(app().gameSettings.settingsVersion(), 5);
+}
+
+// A machine without libcurl: the check fails with a clear network error (once in the log, with
+// the reason the library could not be loaded), the tuning stays the defaults, the server is
+// never asked, and the game goes on to its splash and plays offline.
+TEST_F(TuningRemote, WithoutLibcurlTheCheckIsANetworkErrorAndTheGamePlaysOffline) {
+  publish(7, {{"settingsVersion", 7}, {"gravity", 30}});
+  ::setenv("QV_CURL_LIBRARY", "libcurl-not-on-this-machine.so.4", 1);
+  launch();
+  ::unsetenv("QV_CURL_LIBRARY");
+  settle();
+  EXPECT_TRUE(logged("Network error: the network library is not available: libcurl-not-on-this-machine.so.4"));
+  EXPECT_EQ(logLines("Network error: libcurl could not be loaded (libcurl-not-on-this-machine.so.4"), 1);
+  EXPECT_EQ(app().gameSettings.settingsVersion(), 5);
+  EXPECT_EQ(server_.hits("/data/v.json"), 0);
+  h().frames(60);
+  EXPECT_EQ(scene(), "splash");
 }
 
 TEST_F(TuningRemote, StoredFileAtTheDefaultVersionIsIgnoredAndAHigherOneApplies) {

@@ -461,6 +461,59 @@ TEST_P(Render, SheetsDecodedBehindTheFirstFrameAreReadyAfterItAndWaitedForWhenDr
   display.reset();
 }
 
+// The first frame's own image, named when the display is made, is decoded while the window
+// opens: its sheet (the variant for the window's density) draws from the first frame exactly
+// as one decoded on the spot does, it does not count among the sheets decoded behind that
+// frame, and a named file that does not exist changes nothing.
+TEST_P(Render, TheFirstFramesNamedImageDrawsOnTheFirstFrameAndIsNotCountedBehindIt) {
+  display.reset();
+  testing::writePng(scratch.file("sheet.png"), 30, 20,
+                    {{0, 0, 20, 20, {255, 255, 255, 255}}, {20, 0, 10, 10, {0, 0, 255, 255}}});
+  testing::writePng(scratch.file("sheet@2x.png"), 60, 40,
+                    {{0, 0, 40, 40, {255, 255, 255, 255}}, {40, 0, 20, 20, {0, 255, 0, 255}}});
+  DisplayOptions o;
+  o.pixelWidth = 640;
+  o.pixelHeight = 960;
+  o.headless = true;
+  o.renderer = GetParam();
+  o.assetRoot = scratch.path().string();
+  o.decodeImagesBehind = true;
+  o.firstFrameImages = {"sheet.png", "no-such-picture.png"};
+  display = std::make_unique<Display>(o, log);
+  if (!display->ok()) GTEST_SKIP() << "no such renderer here";
+
+  SheetDescription wb;
+  wb.sheetContentWidth = 30;
+  wb.sheetContentHeight = 20;
+  wb.frames = {{0, 0, 20, 20}, {20, 0, 10, 10}};
+  wb.frameIndex = {{"white", 1}, {"blue", 2}};
+  auto first = display->loadImageSheet("sheet.png", wb);
+  SheetDescription d;
+  d.sheetContentWidth = 30;
+  d.sheetContentHeight = 20;
+  d.frames = {{0, 0, 20, 20}};
+  d.frameIndex = {{"box", 1}};
+  testing::writePng(scratch.file("later.png"), 30, 20, {{0, 0, 20, 20, {255, 0, 0, 255}}});
+  auto later = display->loadImageSheet("later.png", d);
+  ASSERT_TRUE(first && later);
+  EXPECT_NE(first->loadedPath().find("sheet@2x.png"), std::string::npos);
+  auto sprite = newSprite(first, "blue");
+  sprite->setPosition(100, 100);
+  display->stage().insert(sprite);
+  auto s = frame();
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 0, 255, 0)) << describe(pixelAt(s.get(), 200, 200));
+  EXPECT_TRUE(first->texture()->decoded());
+  EXPECT_FALSE(later->texture()->decoded());
+
+  for (int i = 0; i < 5000 && display->imagesPending() > 0; ++i) {
+    display->render();
+    SDL_Delay(1);
+  }
+  EXPECT_EQ(display->imagesPending(), 0);
+  EXPECT_TRUE(log.contains("Display: 1 sprite sheets decoded behind the first frame"));
+  EXPECT_FALSE(log.contains("no-such-picture"));
+}
+
 TEST_P(Render, DoubleDensityLoadsTheAt2xImageWithOneXFrames) {
   open(640, 960);  // 2 pixels per unit
   ASSERT_EQ(display->area().imageScale, 2);

@@ -1,6 +1,7 @@
 #include "engine/net/Http.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -212,6 +213,74 @@ TEST(HttpShutdown, DestroyingWithRequestsInFlightDropsTheirCallbacks) {
     http.poll();
   }
   EXPECT_FALSE(called);
+}
+
+// libcurl is opened when the first request needs it. One that cannot be used (no such file, or
+// a library that is not libcurl) answers every request with the reason, on the game thread as
+// always, and says once in the log that the game plays offline; nothing is fetched, nothing
+// crashes, and a later request still answers.
+struct MissingCurlCase {
+  const char* name;
+  std::string library;
+  const char* reasonHas;
+};
+
+void PrintTo(const MissingCurlCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpWithoutCurlTest : public testing::TestWithParam<MissingCurlCase> {};
+
+TEST_P(HttpWithoutCurlTest, EveryRequestFailsClearlyAndTheLogSaysSoOnce) {
+  const MissingCurlCase& c = GetParam();
+  test::LoopbackHttpServer server;
+  server.route("/v.json", test::LoopbackRoute::ok("[6]"));
+  Log log;
+  ErrorGuard guard{log};
+  Http http(guard, log, {}, c.library);
+  std::vector<HttpResponse> answers;
+  const auto collect = [&](std::size_t count) {
+    for (int i = 0; i < 5000 && answers.size() < count; ++i) {
+      http.poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  EXPECT_FALSE(log.contains("libcurl")) << "nothing is loaded before a request";
+  http.get(server.url("/v.json"), [&](const HttpResponse& r) { answers.push_back(r); });
+  http.get(server.url("/v.json"), [&](const HttpResponse& r) { answers.push_back(r); });
+  collect(2);
+  ASSERT_EQ(answers.size(), 2u);
+  for (const HttpResponse& r : answers) {
+    EXPECT_TRUE(r.isError());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_NE(r.error.find("the network library is not available: "), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(c.reasonHas), std::string::npos) << r.error;
+  }
+  http.get(server.url("/v.json"), [&](const HttpResponse& r) { answers.push_back(r); });
+  collect(3);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_TRUE(answers[2].isError());
+  int lines = 0;
+  for (const auto& line : log.recent())
+    if (line.find("Network error: libcurl could not be loaded (") != std::string::npos &&
+        line.find(c.reasonHas) != std::string::npos && line.find("the game plays offline") != std::string::npos)
+      ++lines;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(server.hits("/v.json"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, HttpWithoutCurlTest,
+    testing::Values(MissingCurlCase{"NoSuchFile", "libcurl-not-installed.so.4", "libcurl-not-installed.so.4"},
+                    // The C library is loadable but is not libcurl.
+                    MissingCurlCase{"NotLibcurl", "libc.so.6", "libc.so.6 has no curl_"}),
+    [](const testing::TestParamInfo<MissingCurlCase>& info) { return std::string(info.param.name); });
+
+TEST(HttpCurlLibrary, TheEnvironmentNamesAnotherLibraryAndTheSystemsIsTheDefault) {
+  ::unsetenv("QV_CURL_LIBRARY");
+  EXPECT_EQ(Http::defaultCurlLibrary(), "libcurl.so.4");
+  ::setenv("QV_CURL_LIBRARY", "/opt/other/libcurl.so.4", 1);
+  EXPECT_EQ(Http::defaultCurlLibrary(), "/opt/other/libcurl.so.4");
+  ::unsetenv("QV_CURL_LIBRARY");
 }
 
 }  // namespace

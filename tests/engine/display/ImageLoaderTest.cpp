@@ -1,0 +1,94 @@
+#include "engine/display/ImageLoader.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/engine/display/DisplayTestSupport.h"
+
+namespace qv {
+namespace {
+
+using testing::pixelAt;
+using testing::ScratchDir;
+
+bool isColor(testing::Rgba p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b && p.a == 255; }
+
+// Waits (on the wall clock, a guard against a hung worker only) until the job is decoded.
+bool becomesReady(const ImageLoader& loader, const ImageLoader::Job& job) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!loader.ready(job)) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The first frame's images are decoded as soon as they are named, before start(), and the
+// sheet loaded later from the same file takes those very pixels; what is queued the ordinary
+// way still waits for start(); a named file nobody asks for is dropped after the first frame,
+// and asked for later it is decoded afresh.
+TEST(ImageLoader, PrefetchedFilesDecodeBeforeStartAndAreTakenByTheirLoad) {
+  ScratchDir scratch;
+  const std::string logo = scratch.file("logo.png"), later = scratch.file("later.png"),
+                    unused = scratch.file("unused.png");
+  testing::writePng(logo, 8, 4, {{0, 0, 8, 4, {0, 255, 0, 255}}});
+  testing::writePng(later, 8, 4, {{0, 0, 8, 4, {255, 0, 0, 255}}});
+  testing::writePng(unused, 8, 4, {{0, 0, 8, 4, {0, 0, 255, 255}}});
+
+  ImageLoader loader;
+  loader.prefetch({logo, unused});
+  EXPECT_FALSE(loader.started());
+  auto logoJob = loader.add(logo);
+  ASSERT_TRUE(becomesReady(loader, *logoJob)) << "decoded without start()";
+  auto laterJob = loader.add(later);
+  // The logo is done; the worker now only has the unused file to decode before start().
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(loader.ready(*laterJob)) << "an ordinary file waits for start()";
+  EXPECT_NE(loader.add(logo), logoJob) << "claimed once: a second load of it is a job of its own";
+
+  std::string why;
+  SurfaceHandle s = loader.take(*logoJob, why);
+  ASSERT_TRUE(s) << why;
+  EXPECT_EQ(s->w, 8);
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 3, 2), 0, 255, 0));
+
+  loader.dropUnclaimed();
+  auto unusedJob = loader.add(unused);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(loader.ready(*unusedJob)) << "dropped: queued again like any other file";
+
+  loader.start();
+  EXPECT_TRUE(becomesReady(loader, *laterJob));
+  EXPECT_TRUE(becomesReady(loader, *unusedJob));
+  s = loader.take(*unusedJob, why);
+  ASSERT_TRUE(s) << why;
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 3, 2), 0, 0, 255));
+}
+
+// A named file that is broken fails as it always did: no pixels, and the decoder's reason, once
+// the sheet's texture is wanted; a loader closed while its prefetch is queued stops cleanly.
+TEST(ImageLoader, ABrokenPrefetchedFileGivesTheDecodersReasonAndAClosedLoaderStops) {
+  ScratchDir scratch;
+  const std::string broken = scratch.file("broken.png");
+  std::ofstream(broken, std::ios::binary) << "\x89PNG\r\n\x1a\n not a picture";
+  {
+    ImageLoader loader;
+    loader.prefetch({broken});
+    auto job = loader.add(broken);
+    ASSERT_TRUE(becomesReady(loader, *job));
+    std::string why;
+    EXPECT_FALSE(loader.take(*job, why));
+    EXPECT_FALSE(why.empty());
+  }
+  {
+    ImageLoader loader;
+    loader.prefetch({broken, broken, broken});
+  }
+}
+
+}  // namespace
+}  // namespace qv
