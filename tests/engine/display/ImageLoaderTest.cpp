@@ -15,7 +15,7 @@ namespace {
 using testing::pixelAt;
 using testing::ScratchDir;
 
-bool isColor(testing::Rgba p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b && p.a == 255; }
+bool isExactly(testing::Rgba p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b && p.a == 255; }
 
 // Waits (on the wall clock, a guard against a hung worker only) until the job is decoded.
 bool becomesReady(const ImageLoader& loader, const ImageLoader::Job& job) {
@@ -54,7 +54,7 @@ TEST(ImageLoader, PrefetchedFilesDecodeBeforeStartAndAreTakenByTheirLoad) {
   SurfaceHandle s = loader.take(*logoJob, why);
   ASSERT_TRUE(s) << why;
   EXPECT_EQ(s->w, 8);
-  EXPECT_TRUE(isColor(pixelAt(s.get(), 3, 2), 0, 255, 0));
+  EXPECT_TRUE(isExactly(pixelAt(s.get(), 3, 2), 0, 255, 0));
 
   loader.dropUnclaimed();
   auto unusedJob = loader.add(unused);
@@ -66,7 +66,7 @@ TEST(ImageLoader, PrefetchedFilesDecodeBeforeStartAndAreTakenByTheirLoad) {
   EXPECT_TRUE(becomesReady(loader, *unusedJob));
   s = loader.take(*unusedJob, why);
   ASSERT_TRUE(s) << why;
-  EXPECT_TRUE(isColor(pixelAt(s.get(), 3, 2), 0, 0, 255));
+  EXPECT_TRUE(isExactly(pixelAt(s.get(), 3, 2), 0, 0, 255));
 }
 
 // A named file that is broken fails as it always did: no pixels, and the decoder's reason, once
