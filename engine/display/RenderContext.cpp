@@ -31,6 +31,32 @@ bool RenderContext::onTarget(const Affine& m, const Rect& b) {
   return hit;
 }
 
+Uint32 RenderContext::targetFormat() const {
+  if (format_ != SDL_PIXELFORMAT_UNKNOWN || !renderer_) return format_;
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) SDL_QueryTexture(t, &format_, nullptr, nullptr, nullptr);
+  else if (SDL_Window* w = SDL_RenderGetWindow(renderer_)) format_ = SDL_GetWindowPixelFormat(w);
+  return format_;
+}
+
+void RenderContext::setShownQuad(const Vec2 corners[4]) {
+  std::copy(corners, corners + 4, shown_);
+  hasShownQuad_ = true;
+}
+
+bool RenderContext::coversShown(const Affine& m, const Rect& b) const {
+  if (b.w <= 0 || b.h <= 0 || m.a * m.d - m.b * m.c == 0.0) return false;
+  const Affine toLocal = m.inverse();
+  const double w = targetW_, h = targetH_;
+  const Vec2 whole[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  // Both are convex: the box covers the quad when it holds the quad's corners.
+  for (const Vec2& corner : hasShownQuad_ ? shown_ : whole) {
+    const Vec2 p = toLocal.apply(corner);
+    constexpr double kEps = 1e-6;
+    if (p.x < b.x - kEps || p.x > b.x + b.w + kEps || p.y < b.y - kEps || p.y > b.y + b.h + kEps) return false;
+  }
+  return true;
+}
+
 SDL_BlendMode premultipliedBlendMode() {
   return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                     SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,

@@ -56,6 +56,14 @@ class RenderContext {
   int targetHeight() const { return targetH_; }
   // Whether the renderer is SDL's software one.
   bool softwareRaster() const { return software_; }
+  // The pixel format of the target (the window's, or the render target texture's).
+  Uint32 targetFormat() const;
+
+  // The target's pixels that will be seen: all of them, or (a turned picture) only those inside
+  // a convex quad, given clockwise in target pixels. Pixels outside it may be painted freely.
+  void setShownQuad(const Vec2 corners[4]);
+  // Whether the local box, mapped to pixels by toPixels, covers every pixel that will be seen.
+  bool coversShown(const Affine& toPixels, const Rect& localBox) const;
 
   // Whether the local box, mapped to pixels, touches the target. Counts a miss as culled.
   bool onTarget(const Affine& toPixels, const Rect& localBox);
@@ -96,6 +104,9 @@ class RenderContext {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   bool software_ = false;
+  mutable Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
+  bool hasShownQuad_ = false;
+  Vec2 shown_[4];
   DrawFilter filter_ = DrawFilter::All;
   // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
   // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
