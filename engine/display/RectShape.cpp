@@ -101,7 +101,7 @@ bool RectShape::drawGradientCover(RenderContext& ctx, const Affine& m, const Rec
 }
 
 bool RectShape::drawGradientAsCopy(RenderContext& ctx, const Affine& m, float alpha, const Rect& b) const {
-  if (ctx.softwareRaster() && (m.b != 0 || m.c != 0) && opaqueGradientCover(ctx, m, alpha, b) &&
+  if (opaqueGradientCover(ctx, m, alpha, b) &&
       drawGradientCover(ctx, m, b))
     return true;
   if (!ctx.softwareRaster() || !gradient() || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
