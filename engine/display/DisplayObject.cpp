@@ -274,18 +274,15 @@ bool Group::copyTurnedPicture(RenderContext& ctx, SDL_Texture* previous, const S
   if (SDL_RenderReadPixels(r, &whole, format, turnedPixels_.data(), bw * 4) != 0) return fail();
   if (SDL_SetRenderTarget(r, previous) != 0) return false;
   if (clip) SDL_RenderSetClipRect(r, clip);
+  Uint32 copyFormat = SDL_PIXELFORMAT_UNKNOWN;
+  if (turnedCopy_ && turnedCopy_->get())
+    SDL_QueryTexture(turnedCopy_->get(), &copyFormat, nullptr, nullptr, nullptr);
   if (!turnedCopy_ || !turnedCopy_->get() || !turnedCopy_->belongsTo(ctx.rendererToken()) ||
-      turnedCopy_->width() != sw || turnedCopy_->height() != sh) {
+      turnedCopy_->width() != sw || turnedCopy_->height() != sh || copyFormat != format) {
     turnedCopy_.reset();
     SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
     if (!t) return false;
     turnedCopy_ = std::make_shared<Texture>(t, ctx.rendererToken());
-  }
-  Uint32 copyFormat = SDL_PIXELFORMAT_UNKNOWN;
-  SDL_QueryTexture(turnedCopy_->get(), &copyFormat, nullptr, nullptr, nullptr);
-  if (copyFormat != format) {
-    turnedCopy_.reset();
-    return false;
   }
   void* pixels = nullptr;
   int pitch = 0;

@@ -47,8 +47,10 @@ bool RectShape::drawGradientCover(RenderContext& ctx, const Affine& m, const Rec
   const std::vector<double> key = {g.top.r, g.top.g, g.top.b, g.bottom.r, g.bottom.g, g.bottom.b,
                                    toLocal.b, toLocal.d, toLocal.ty, b.y, b.h,
                                    static_cast<double>(w), static_cast<double>(h), static_cast<double>(format)};
+  Uint32 coverFormat = SDL_PIXELFORMAT_UNKNOWN;
+  if (cover_ && cover_->get()) SDL_QueryTexture(cover_->get(), &coverFormat, nullptr, nullptr, nullptr);
   if (!cover_ || !cover_->get() || !cover_->belongsTo(ctx.rendererToken()) || cover_->width() != w ||
-      cover_->height() != h) {
+      cover_->height() != h || coverFormat != format) {
     coverKey_.clear();
     cover_.reset();
     SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), format, SDL_TEXTUREACCESS_STREAMING, w, h);
