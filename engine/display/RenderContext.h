@@ -111,6 +111,10 @@ class RenderContext {
   // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
   // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
   bool copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);
+  // On the software renderer: sends a turned rectangle of whole texels in one colour as one
+  // turned copy (SDL turns the sprite's pixels in one pass and blends them with its blitters,
+  // about twice as fast as its triangle blitter); false when it is not one.
+  bool copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);
   // Reused by addTriangles: what each triangle became after the clipping (either its own
   // three vertices in verts_, or `count` vertices from `first` in clipped_), and the pieces
   // of a cut.

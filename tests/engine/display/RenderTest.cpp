@@ -978,6 +978,51 @@ TEST_P(Render, ATurnedPlayfieldDrawnAsOnePictureShowsWhatDrawingEachObjectTurned
   }
 }
 
+// A large turned sprite (a spinning blade) goes to the software renderer as one turned copy
+// rather than as triangles, and lands where its outline is: every pixel more than a pixel
+// inside the turned box shows the tinted sprite, every pixel as far outside it the background,
+// at each turn, mirrored too. Small ones stay batched triangles.
+TEST_P(Render, ALargeTurnedSpriteIsCopiedTurnedInsideItsOutline) {
+  if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the turned copy is the software renderer's";
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  rect(160, 240, 320, 480, {0, 0, 0, 1});
+  auto sprite = newSprite(sheet, "white");  // 20x20 units
+  sprite->setPosition(150.5, 230.25);
+  sprite->setTint(0.2f, 0.8f, 0.4f, 1.f);
+  display->stage().insert(sprite);
+  struct Case { double turn, xScale, yScale; };
+  for (const Case& c : {Case{30, 6, 6}, Case{-12.5, 7, 4.5}, Case{100, -6, 6}, Case{200, 5, -7}}) {
+    sprite->setRotation(c.turn);
+    sprite->setScale(c.xScale, c.yScale);
+    auto s = frame();
+    ASSERT_TRUE(s);
+    display->render();
+    EXPECT_GE(display->lastFrameStats().copies, 2) << "turned " << c.turn << ": not copied turned";
+    EXPECT_EQ(display->lastFrameStats().batches, 0) << "turned " << c.turn;
+    const Affine toLocal = Affine::scale(1 / std::fabs(c.xScale), 1 / std::fabs(c.yScale)) *
+                           Affine::rotateDegrees(-c.turn) * Affine::translate(-150.5, -230.25);
+    const double margin = 1.0;
+    int wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const Vec2 p = toLocal.apply({x + 0.5, y + 0.5});
+        // Distances to the box's sides, in pixels along each side's normal.
+        const double dx = (10 - std::fabs(p.x)) * std::fabs(c.xScale), dy = (10 - std::fabs(p.y)) * std::fabs(c.yScale);
+        const bool in = dx > margin && dy > margin, out = dx < -margin || dy < -margin;
+        if (!in && !out) continue;
+        const Rgba got = pixelAt(s.get(), x, y);
+        const bool ok = in ? isColor(got, 51, 204, 102, 2) : isColor(got, 0, 0, 0, 2);
+        if (!ok && wrong++ < 5) first << " (" << x << "," << y << ") " << describe(got) << (in ? " inside" : " outside");
+      }
+    EXPECT_EQ(wrong, 0) << "turned " << c.turn << ":" << first.str();
+  }
+  sprite->setScale(2);  // 40x40 pixels: batched triangles
+  display->render();
+  EXPECT_EQ(display->lastFrameStats().batches, 1);
+}
+
 // An opaque gradient covering the whole window (the sky), upright or turned, is drawn on the
 // software renderer from a kept picture of its pixels, copied without blending; every pixel
 // matches what the rasteriser shades for the same gradient (drawn at an opacity that rounds to
