@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <SDL.h>
 
 #include "engine/display/Group.h"
 #include "engine/display/RenderContext.h"
@@ -195,13 +198,16 @@ bool Group::drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, floa
     if (clipped) SDL_RenderSetClipRect(r, &clip);
     return false;
   }
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
+  // The screen as the picture holds it: only these pixels are seen once it is turned.
+  const Affine screenToPicture = Affine::translate(-bx, -by) * turnBack;
+  const Vec2 shown[4] = {screenToPicture.apply({0, 0}), screenToPicture.apply({static_cast<double>(sw), 0}),
+                         screenToPicture.apply({static_cast<double>(sw), static_cast<double>(sh)}),
+                         screenToPicture.apply({0, static_cast<double>(sh)})};
   {
     RenderContext upright(r, ctx.rendererToken(), ctx.fonts(), ctx.stats(), ctx.pixelScale(), bw, bh);
     upright.setWhiteTexture(ctx.whiteTexture());
     upright.setFilter(ctx.filter());
+    upright.setShownQuad(shown);
     // What lies below the turned child (the sky) is drawn stretched two pixels past the
     // screen's edges: turned back, its edges are rounded by the rasteriser, and the rim it
     // might leave uncovered would show at the screen's edges once the picture is turned.
@@ -209,7 +215,17 @@ bool Group::drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, floa
     const Affine stretch = Affine::translate(cx, cy) * Affine::scale((sw + 4.0) / sw, (sh + 4.0) / sh) *
                            Affine::translate(-cx, -cy);
     const Affine under = Affine::translate(-bx, -by) * turnBack * stretch * toPixels;
+    // An opaque sky painting over all that is seen leaves nothing of the last frame to clear.
+    if (!underPaintsOver(upright, turned.get(), under, alpha)) {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);
+    }
     drawChildren(upright, frame, alpha, turned.get(), &under);
+  }
+  if (copyTurnedPicture(ctx, previous, clipped ? &clip : nullptr, screenToPicture, bw, bh)) {
+    ++turnedDraws_;
+    return true;
   }
   SDL_SetRenderTarget(r, previous);
   if (clipped) SDL_RenderSetClipRect(r, &clip);
@@ -225,6 +241,72 @@ bool Group::drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, floa
   ctx.addQuad(turnedPicture_->get(), SDL_BLENDMODE_NONE, px, uv, colors);
   ctx.flush();
   ++turnedDraws_;
+  return true;
+}
+
+bool Group::underPaintsOver(const RenderContext& ctx, const DisplayObject* until, const Affine& under,
+                            float alpha) const {
+  const DrawFilter filter = ctx.filter();
+  for (auto& c : children_) {
+    if (c.get() == until) return false;
+    if (!c->wouldDraw()) continue;
+    if (filter == DrawFilter::LiveOnly && c->baked_) continue;
+    if (filter == DrawFilter::BakedOnly && !c->baked_ && !c->asGroup()) continue;
+    return c->paintsOverShown(ctx, under * c->localTransform(), alpha * static_cast<float>(c->alpha()));
+  }
+  return false;
+}
+
+bool Group::copyTurnedPicture(RenderContext& ctx, SDL_Texture* previous, const SDL_Rect* clip,
+                              const Affine& toPicture, int bw, int bh) const {
+  SDL_Renderer* r = ctx.renderer();
+  const int sw = ctx.targetWidth(), sh = ctx.targetHeight();
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  SDL_QueryTexture(turnedPicture_->get(), &format, nullptr, nullptr, nullptr);
+  // The picture is still the target: read back whole (a plain copy of the same format).
+  auto fail = [&] {
+    if (SDL_GetRenderTarget(r) != previous) SDL_SetRenderTarget(r, previous);
+    return false;
+  };
+  if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format)) return fail();
+  turnedPixels_.resize(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
+  const SDL_Rect whole{0, 0, bw, bh};
+  if (SDL_RenderReadPixels(r, &whole, format, turnedPixels_.data(), bw * 4) != 0) return fail();
+  if (SDL_SetRenderTarget(r, previous) != 0) return false;
+  if (clip) SDL_RenderSetClipRect(r, clip);
+  Uint32 copyFormat = SDL_PIXELFORMAT_UNKNOWN;
+  if (turnedCopy_ && turnedCopy_->get())
+    SDL_QueryTexture(turnedCopy_->get(), &copyFormat, nullptr, nullptr, nullptr);
+  if (!turnedCopy_ || !turnedCopy_->get() || !turnedCopy_->belongsTo(ctx.rendererToken()) ||
+      turnedCopy_->width() != sw || turnedCopy_->height() != sh || copyFormat != format) {
+    turnedCopy_.reset();
+    SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+    if (!t) return false;
+    turnedCopy_ = std::make_shared<Texture>(t, ctx.rendererToken());
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(turnedCopy_->get(), nullptr, &pixels, &pitch) != 0) return false;
+  // Nearest texel under each pixel's middle, walked in 16.16 fixed point along each row.
+  const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
+  const std::int64_t stepX = fixed(toPicture.a), stepY = fixed(toPicture.b);
+  const std::uint32_t* src = turnedPixels_.data();
+  for (int y = 0; y < sh; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+    const Vec2 start = toPicture.apply({0.5, y + 0.5});
+    std::int64_t u = fixed(start.x), v = fixed(start.y);
+    for (int x = 0; x < sw; ++x, u += stepX, v += stepY) {
+      // The picture holds the turned screen with a pixel to spare; the clamp only guards.
+      const std::int64_t tx = std::clamp<std::int64_t>(u >> 16, 0, bw - 1);
+      const std::int64_t ty = std::clamp<std::int64_t>(v >> 16, 0, bh - 1);
+      row[x] = src[ty * bw + tx];
+    }
+  }
+  SDL_UnlockTexture(turnedCopy_->get());
+  SDL_SetTextureBlendMode(turnedCopy_->get(), SDL_BLENDMODE_NONE);
+  const SDL_Rect all{0, 0, sw, sh};
+  SDL_RenderCopy(r, turnedCopy_->get(), &all, &all);
+  ++ctx.stats().copies;
   return true;
 }
 

@@ -109,6 +109,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // toPixels maps this object's local space to window pixels; alpha is the product of the
   // ancestors' opacities.
   virtual void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const;
+  // Whether drawing this object paints every pixel of the target that will be seen with opaque
+  // colours (a sky under everything): what lay there before needs no clearing.
+  virtual bool paintsOverShown(const RenderContext& ctx, const Affine& toPixels, float alpha) const {
+    (void)ctx, (void)toPixels, (void)alpha;
+    return false;
+  }
 
   // Advances time-driven looks (frame animations) to game time nowMs (ms). A group forwards
   // to its children; callbacks run from here may change the tree.

@@ -7,6 +7,9 @@
 
 #include "engine/display/DisplayObject.h"
 
+struct SDL_Texture;
+struct SDL_Rect;
+
 namespace qv {
 
 class Group : public DisplayObject {
@@ -61,9 +64,20 @@ class Group : public DisplayObject {
                     const DisplayObject* until = nullptr, const Affine* underToPixels = nullptr) const;
   // False when the frame cannot go through the picture (then the children are drawn as usual).
   bool drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, float alpha) const;
+  // Turns the picture onto the target: each target pixel takes the picture's pixel under its
+  // middle, turned back (read back once, written into a picture the target's size and copied
+  // without blending). False when that cannot be done (then the picture goes as triangles).
+  // `previous` is the target to go back to, `clip` its clip rectangle (null: none).
+  bool copyTurnedPicture(RenderContext& ctx, SDL_Texture* previous, const SDL_Rect* clip,
+                         const Affine& targetToPicture, int bw, int bh) const;
+  // Whether the first child drawn below `until` paints over all of the picture that is seen.
+  bool underPaintsOver(const RenderContext& ctx, const DisplayObject* until, const Affine& under,
+                       float alpha) const;
   const DisplayObject* host_ = nullptr;
   std::weak_ptr<DisplayObject> turned_;
   mutable std::shared_ptr<class Texture> turnedPicture_;
+  mutable std::shared_ptr<class Texture> turnedCopy_;  // the picture turned, the target's size
+  mutable std::vector<std::uint32_t> turnedPixels_;           // the picture read back
   mutable int turnedDraws_ = 0;
   bool walking_ = false;
   std::unique_ptr<std::vector<std::shared_ptr<DisplayObject>>> walked_;

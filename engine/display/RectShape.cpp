@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/display/RenderContext.h"
 #include "engine/display/Texture.h"
@@ -23,7 +24,88 @@ void RectShape::draw(RenderContext& ctx, const Affine& toPixels, float alpha) co
   ++ctx.stats().objectsDrawn;
 }
 
+bool RectShape::paintsOverShown(const RenderContext& ctx, const Affine& m, float alpha) const {
+  return hasFill() && strokeWidth() <= 0 && opaqueGradientCover(ctx, m, alpha, localBounds());
+}
+
+bool RectShape::opaqueGradientCover(const RenderContext& ctx, const Affine& m, float alpha, const Rect& b) const {
+  if (!ctx.softwareRaster() || !gradient() || !wouldDraw() || blendMode() != BlendMode::Normal) return false;
+  const VerticalGradient& g = *gradient();
+  if (g.top.a < 1.f || g.bottom.a < 1.f || alpha * tint().a < 1.f) return false;
+  const Uint32 format = ctx.targetFormat();
+  if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format)) return false;
+  return ctx.coversShown(m, b);
+}
+
+bool RectShape::drawGradientCover(RenderContext& ctx, const Affine& m, const Rect& b) const {
+  const int w = ctx.targetWidth(), h = ctx.targetHeight();
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+  const Uint32 format = ctx.targetFormat();
+  const VerticalGradient& g = *gradient();
+  const Affine toLocal = m.inverse();
+  // The local y of a pixel's middle is toLocal.b * x + toLocal.d * y + toLocal.ty.
+  const std::vector<double> key = {g.top.r, g.top.g, g.top.b, g.bottom.r, g.bottom.g, g.bottom.b,
+                                   toLocal.b, toLocal.d, toLocal.ty, b.y, b.h,
+                                   static_cast<double>(w), static_cast<double>(h), static_cast<double>(format)};
+  Uint32 coverFormat = SDL_PIXELFORMAT_UNKNOWN;
+  if (cover_ && cover_->get()) SDL_QueryTexture(cover_->get(), &coverFormat, nullptr, nullptr, nullptr);
+  if (!cover_ || !cover_->get() || !cover_->belongsTo(ctx.rendererToken()) || cover_->width() != w ||
+      cover_->height() != h || coverFormat != format) {
+    coverKey_.clear();
+    cover_.reset();
+    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t) return false;
+    cover_ = std::make_shared<Texture>(t, ctx.rendererToken());
+  }
+  if (coverKey_ != key) {
+    SDL_PixelFormat* pf = SDL_AllocFormat(format);
+    if (!pf) return false;
+    // The colour at each step of the way down the box: the corners' colours in whole steps,
+    // mixed and cut down as the rasteriser shades a gradient triangle.
+    constexpr int kSteps = 4096;
+    std::vector<Uint32> steps(kSteps);
+    auto byte = [](float v) { return static_cast<float>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    for (int i = 0; i < kSteps; ++i) {
+      const float t01 = (i + 0.5f) / kSteps;
+      auto mix = [&](float a0, float a1) {
+        const float lo = byte(a0), hi = byte(a1);
+        return static_cast<Uint8>(std::clamp(lo + (hi - lo) * t01, 0.f, 255.f));
+      };
+      steps[static_cast<std::size_t>(i)] = SDL_MapRGBA(pf, mix(g.top.r, g.bottom.r), mix(g.top.g, g.bottom.g),
+                                                       mix(g.top.b, g.bottom.b), 255);
+    }
+    SDL_FreeFormat(pf);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(cover_->get(), nullptr, &pixels, &pitch) != 0) return false;
+    // The step of a pixel in 16.16 fixed point, one add per pixel along a row; beyond the box's
+    // top and bottom (pixels never seen) the end colours go on.
+    const double perY = kSteps / b.h;
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
+    const std::int64_t dx = fixed(toLocal.b * perY);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+      std::int64_t at = fixed((toLocal.b * 0.5 + toLocal.d * (y + 0.5) + toLocal.ty - b.y) * perY);
+      for (int x = 0; x < w; ++x, at += dx) {
+        const std::int64_t k = std::clamp<std::int64_t>(at >> 16, 0, kSteps - 1);
+        row[x] = steps[static_cast<std::size_t>(k)];
+      }
+    }
+    SDL_UnlockTexture(cover_->get());
+    coverKey_ = key;
+  }
+  ctx.flush();
+  SDL_SetTextureBlendMode(cover_->get(), SDL_BLENDMODE_NONE);
+  const SDL_Rect all{0, 0, w, h};
+  SDL_RenderCopy(ctx.renderer(), cover_->get(), &all, &all);
+  ++ctx.stats().copies;
+  return true;
+}
+
 bool RectShape::drawGradientAsCopy(RenderContext& ctx, const Affine& m, float alpha, const Rect& b) const {
+  if (opaqueGradientCover(ctx, m, alpha, b) &&
+      drawGradientCover(ctx, m, b))
+    return true;
   if (!ctx.softwareRaster() || !gradient() || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
   // One texel a pixel row, each the gradient's colour at the row's middle, as the rasteriser
   // would shade it there.

@@ -19,16 +19,25 @@ class RectShape : public Shape {
 
   Rect localBounds() const override;
   void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const override;
+  bool paintsOverShown(const RenderContext& ctx, const Affine& toPixels, float alpha) const override;
 
  private:
   // On the software renderer an upright gradient (the sky) is a column of its colours
   // stretched across, copied without blending when opaque: far cheaper than the rasteriser's
   // colour interpolation over the whole screen. False when it is not such a fill.
   bool drawGradientAsCopy(RenderContext& ctx, const Affine& toPixels, float alpha, const Rect& b) const;
+  // An opaque gradient covering all the target shows turned (the sky in a turned picture):
+  // its pixels written once into a picture the target's size, kept while the colours and the
+  // placement stay, and copied over the whole target without blending. False when it is not
+  // such a fill.
+  bool opaqueGradientCover(const RenderContext& ctx, const Affine& toPixels, float alpha, const Rect& b) const;
+  bool drawGradientCover(RenderContext& ctx, const Affine& toPixels, const Rect& b) const;
 
   double width_, height_;
   mutable std::shared_ptr<Texture> column_;  // the gradient's colours, one texel a pixel row
   mutable std::vector<Color> columnKey_;     // top and bottom it was made for
+  mutable std::shared_ptr<Texture> cover_;   // the turned gradient over the whole target
+  mutable std::vector<double> coverKey_;     // colours, placement, target size and format
 };
 
 std::shared_ptr<RectShape> newRect(double width, double height);

@@ -31,6 +31,32 @@ bool RenderContext::onTarget(const Affine& m, const Rect& b) {
   return hit;
 }
 
+Uint32 RenderContext::targetFormat() const {
+  if (format_ != SDL_PIXELFORMAT_UNKNOWN || !renderer_) return format_;
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) SDL_QueryTexture(t, &format_, nullptr, nullptr, nullptr);
+  else if (SDL_Window* w = SDL_RenderGetWindow(renderer_)) format_ = SDL_GetWindowPixelFormat(w);
+  return format_;
+}
+
+void RenderContext::setShownQuad(const Vec2 corners[4]) {
+  std::copy(corners, corners + 4, shown_);
+  hasShownQuad_ = true;
+}
+
+bool RenderContext::coversShown(const Affine& m, const Rect& b) const {
+  if (b.w <= 0 || b.h <= 0 || m.a * m.d - m.b * m.c == 0.0) return false;
+  const Affine toLocal = m.inverse();
+  const double w = targetW_, h = targetH_;
+  const Vec2 whole[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  // Both are convex: the box covers the quad when it holds the quad's corners.
+  for (const Vec2& corner : hasShownQuad_ ? shown_ : whole) {
+    const Vec2 p = toLocal.apply(corner);
+    constexpr double kEps = 1e-6;
+    if (p.x < b.x - kEps || p.x > b.x + b.w + kEps || p.y < b.y - kEps || p.y > b.y + b.h + kEps) return false;
+  }
+  return true;
+}
+
 SDL_BlendMode premultipliedBlendMode() {
   return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                     SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -45,6 +71,9 @@ namespace {
 // this margin is sent as it is.
 constexpr float kClipMargin = 64.f;
 
+// From this many pixels on, a turned sprite is copied turned rather than sent as triangles.
+constexpr double kTurnedCopyMinPixels = 96.0 * 96.0;
+
 }  // namespace
 
 void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* verts,
@@ -53,7 +82,7 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
   if (!texture && blend != SDL_BLENDMODE_BLEND && white_) texture = white_;
   static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
   if (software_ && numVerts == 4 && numIndices == 6 && std::equal(indices, indices + 6, kQuad) &&
-      copyAsRectangle(texture, blend, verts))
+      (copyAsRectangle(texture, blend, verts) || copyTurned(texture, blend, verts)))
     return;
   if (!verts_.empty() && (texture != batchTexture_ || blend != batchBlend_)) flush();
   batchTexture_ = texture;
@@ -218,6 +247,79 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
   // Triangles take their colour from their corners alone; the modulation is put back anyway.
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
+  ++stats_.copies;
+  return true;
+}
+
+bool RenderContext::copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v) {
+  if (!texture || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD)) return false;
+  const SDL_Color c = v[0].color;
+  for (int i = 1; i < 4; ++i)
+    if (std::memcmp(&v[i].color, &c, sizeof c) != 0) return false;
+  if (c.a == 0) return true;  // draws nothing
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return false;
+  // Texels: an upright box of whole ones, its sides along the quad's.
+  auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-3f; };
+  if (!same(v[0].tex_coord.y * th, v[1].tex_coord.y * th) || !same(v[2].tex_coord.y * th, v[3].tex_coord.y * th) ||
+      !same(v[0].tex_coord.x * tw, v[3].tex_coord.x * tw) || !same(v[1].tex_coord.x * tw, v[2].tex_coord.x * tw))
+    return false;
+  const double su0 = v[0].tex_coord.x * tw, su1 = v[1].tex_coord.x * tw;
+  const double sv0 = v[0].tex_coord.y * th, sv1 = v[3].tex_coord.y * th;
+  auto texel = [](double a) { return std::fabs(a - std::round(a)) <= 0.01; };
+  if (!texel(su0) || !texel(su1) || !texel(sv0) || !texel(sv1)) return false;
+  SDL_Rect src{static_cast<int>(std::lround(std::min(su0, su1))), static_cast<int>(std::lround(std::min(sv0, sv1))), 0, 0};
+  src.w = static_cast<int>(std::lround(std::max(su0, su1))) - src.x;
+  src.h = static_cast<int>(std::lround(std::max(sv0, sv1))) - src.y;
+  if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+  // The quad must be a rectangle: its sides at right angles, the fourth corner where the
+  // other three put it.
+  const double ax = v[1].position.x - v[0].position.x, ay = v[1].position.y - v[0].position.y;
+  const double bx = v[3].position.x - v[0].position.x, by = v[3].position.y - v[0].position.y;
+  const double w = std::hypot(ax, ay), h = std::hypot(bx, by);
+  if (w < 1 || h < 1) return false;
+  if (std::fabs(ax * bx + ay * by) > 1e-3 * w * h) return false;
+  if (std::fabs(v[0].position.x + ax + bx - v[2].position.x) > 0.05 ||
+      std::fabs(v[0].position.y + ay + by - v[2].position.y) > 0.05)
+    return false;
+  // SDL turns the whole sprite through pictures of its size: a huge one stays triangles,
+  // which are clipped to the target.
+  if (w * h > 0.5 * static_cast<double>(targetW_) * targetH_) return false;
+  // Small sprites go faster batched as triangles than each through pictures of its own.
+  if (w * h < kTurnedCopyMinPixels) return false;
+  const double midX = v[0].position.x + (ax + bx) / 2, midY = v[0].position.y + (ay + by) / 2;
+  if (midX + (w + h) < 0 || midY + (w + h) < 0 || midX - (w + h) > targetW_ || midY - (w + h) > targetH_) return true;
+  // The directions on the target of growing texel columns and rows.
+  const double ux = (su1 > su0 ? ax : -ax) / w, uy = (su1 > su0 ? ay : -ay) / w;
+  const double vx = (sv1 > sv0 ? bx : -bx) / h, vy = (sv1 > sv0 ? by : -by) / h;
+  // Turned without a mirror, columns map to (cos, sin) and rows to (-sin, cos); a mirror
+  // (either way: both ways is half a turn) is a copy flipped left to right, then turned.
+  const bool mirrored = ux * vy - uy * vx < 0;
+  const double deg = (mirrored ? std::atan2(-vx, vy) : std::atan2(uy, ux)) * 180.0 / M_PI;
+  const int dw = static_cast<int>(std::lround(w)), dh = static_cast<int>(std::lround(h));
+  // SDL's turn takes, for each pixel, the texel at the pixel's middle turned back about the
+  // centre, less half a texel: a centre half a pixel past the copy's middle puts the texels
+  // where the rasteriser puts them (the copy's corner in whole pixels, within half of one).
+  const double cx = dw / 2.0 + 0.5, cy = dh / 2.0 + 0.5;
+  const SDL_FRect dst{static_cast<float>(std::lround(midX - cx)), static_cast<float>(std::lround(midY - cy)),
+                      static_cast<float>(dw), static_cast<float>(dh)};
+  const SDL_FPoint centre{static_cast<float>(cx), static_cast<float>(cy)};
+  flush();
+  // The rasteriser takes the nearest texel; the turned copy does the same (its smoothing is
+  // slower still). The scale mode is read when the copy runs: it is flushed at once.
+  SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+  SDL_GetTextureScaleMode(texture, &scaleMode);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(texture, blend);
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  const int ok = SDL_RenderCopyExF(renderer_, texture, &src, &dst, deg, &centre,
+                                   mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  SDL_RenderFlush(renderer_);
+  SDL_SetTextureScaleMode(texture, scaleMode);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  if (ok != 0) return false;
   ++stats_.copies;
   return true;
 }

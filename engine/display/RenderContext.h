@@ -56,6 +56,14 @@ class RenderContext {
   int targetHeight() const { return targetH_; }
   // Whether the renderer is SDL's software one.
   bool softwareRaster() const { return software_; }
+  // The pixel format of the target (the window's, or the render target texture's).
+  Uint32 targetFormat() const;
+
+  // The target's pixels that will be seen: all of them, or (a turned picture) only those inside
+  // a convex quad, given clockwise in target pixels. Pixels outside it may be painted freely.
+  void setShownQuad(const Vec2 corners[4]);
+  // Whether the local box, mapped to pixels by toPixels, covers every pixel that will be seen.
+  bool coversShown(const Affine& toPixels, const Rect& localBox) const;
 
   // Whether the local box, mapped to pixels, touches the target. Counts a miss as culled.
   bool onTarget(const Affine& toPixels, const Rect& localBox);
@@ -96,10 +104,17 @@ class RenderContext {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   bool software_ = false;
+  mutable Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
+  bool hasShownQuad_ = false;
+  Vec2 shown_[4];
   DrawFilter filter_ = DrawFilter::All;
   // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
   // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
   bool copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);
+  // On the software renderer: sends a turned rectangle of whole texels in one colour as one
+  // turned copy (SDL turns the sprite's pixels in one pass and blends them with its blitters,
+  // about twice as fast as its triangle blitter); false when it is not one.
+  bool copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);
   // Reused by addTriangles: what each triangle became after the clipping (either its own
   // three vertices in verts_, or `count` vertices from `first` in clipped_), and the pieces
   // of a cut.

@@ -1031,6 +1031,153 @@ TEST_P(Render, ATurnedPlayfieldDrawnAsOnePictureShowsWhatDrawingEachObjectTurned
   }
 }
 
+// A large turned sprite (a spinning blade) goes to the software renderer as one turned copy
+// rather than as triangles, and lands where its outline is: every pixel more than a pixel
+// inside the turned box shows the tinted sprite, every pixel as far outside it the background,
+// at each turn, mirrored too. Small ones stay batched triangles.
+TEST_P(Render, ALargeTurnedSpriteIsCopiedTurnedInsideItsOutline) {
+  if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the turned copy is the software renderer's";
+  auto sheet = whiteBlueSheet();
+  ASSERT_TRUE(sheet);
+  rect(160, 240, 320, 480, {0, 0, 0, 1});
+  auto sprite = newSprite(sheet, "white");  // 20x20 units
+  sprite->setPosition(150.5, 230.25);
+  sprite->setTint(0.2f, 0.8f, 0.4f, 1.f);
+  display->stage().insert(sprite);
+  struct Case { double turn, xScale, yScale; };
+  for (const Case& c : {Case{30, 6, 6}, Case{-12.5, 7, 4.5}, Case{100, -6, 6}, Case{200, 5, -7}}) {
+    sprite->setRotation(c.turn);
+    sprite->setScale(c.xScale, c.yScale);
+    auto s = frame();
+    ASSERT_TRUE(s);
+    display->render();
+    EXPECT_GE(display->lastFrameStats().copies, 2) << "turned " << c.turn << ": not copied turned";
+    EXPECT_EQ(display->lastFrameStats().batches, 0) << "turned " << c.turn;
+    const Affine toLocal = Affine::scale(1 / std::fabs(c.xScale), 1 / std::fabs(c.yScale)) *
+                           Affine::rotateDegrees(-c.turn) * Affine::translate(-150.5, -230.25);
+    const double margin = 1.0;
+    int wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const Vec2 p = toLocal.apply({x + 0.5, y + 0.5});
+        // Distances to the box's sides, in pixels along each side's normal.
+        const double dx = (10 - std::fabs(p.x)) * std::fabs(c.xScale), dy = (10 - std::fabs(p.y)) * std::fabs(c.yScale);
+        const bool in = dx > margin && dy > margin, out = dx < -margin || dy < -margin;
+        if (!in && !out) continue;
+        const Rgba got = pixelAt(s.get(), x, y);
+        const bool ok = in ? isColor(got, 51, 204, 102, 2) : isColor(got, 0, 0, 0, 2);
+        if (!ok && wrong++ < 5) first << " (" << x << "," << y << ") " << describe(got) << (in ? " inside" : " outside");
+      }
+    EXPECT_EQ(wrong, 0) << "turned " << c.turn << ":" << first.str();
+  }
+  sprite->setScale(2);  // 40x40 pixels: batched triangles
+  display->render();
+  EXPECT_EQ(display->lastFrameStats().batches, 1);
+}
+
+// An opaque gradient covering the whole window (the sky), upright or turned, is drawn on the
+// software renderer from a kept picture of its pixels, copied without blending; every pixel
+// matches what the rasteriser shades for the same gradient (drawn at an opacity that rounds to
+// full, which keeps it on the rasteriser's path) within one colour step, the corners and the
+// middle included. Other renderers draw it as before.
+TEST_P(Render, AnOpaqueSkyCopiedFromItsKeptPictureMatchesTheRasterisedGradient) {
+  const bool software = GetParam() == RendererKind::Software;
+  auto holder = std::make_shared<Group>();
+  holder->setPosition(160, 240);
+  display->stage().insert(holder);
+  // Large enough to cover the window at each turn.
+  auto sky = newRect(700, 800);
+  sky->setGradient({0.10f, 0.35f, 0.95f, 1}, {0.98f, 0.80f, 0.20f, 1});
+  holder->insert(sky);
+  for (const double turn : {0.0, 3.0, -6.4}) {
+    sky->setRotation(turn);
+    holder->setAlpha(0.9999);  // rounds to 255: the rasteriser's path, its colours unchanged
+    auto rasterised = frame();
+    ASSERT_TRUE(rasterised);
+    holder->setAlpha(1);
+    auto copied = frame();
+    ASSERT_TRUE(copied);
+    if (software) EXPECT_EQ(display->lastFrameStats().batches, 0) << "turned " << turn << ": drawn as geometry";
+    int worst = 0, far = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const Rgba a = pixelAt(rasterised.get(), x, y), b = pixelAt(copied.get(), x, y);
+        const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        worst = std::max(worst, d);
+        if (d > 1) ++far;
+      }
+    EXPECT_EQ(far, 0) << "turned " << turn << ": " << far << " pixels more than one step off, worst " << worst;
+    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {0, 479}, {319, 479}, {160, 240}}) {
+      const Rgba a = pixelAt(rasterised.get(), x, y), b = pixelAt(copied.get(), x, y);
+      EXPECT_TRUE(isColor(b, a.r, a.g, a.b, 1)) << "turned " << turn << " at " << x << "," << y << ": "
+                                                << describe(b) << " not " << describe(a);
+    }
+  }
+  // Colours that change are drawn anew, not taken from the kept picture.
+  sky->setRotation(3.0);
+  sky->setGradient({0.9f, 0.1f, 0.1f, 1}, {0.9f, 0.1f, 0.1f, 1});
+  auto red = frame();
+  ASSERT_TRUE(red);
+  for (const auto& [x, y] : {std::pair{0, 0}, {319, 479}, {160, 240}})
+    EXPECT_TRUE(isColor(pixelAt(red.get(), x, y), 230, 26, 26, 1)) << describe(pixelAt(red.get(), x, y));
+}
+
+// At the largest turn and zoom the turned picture leaves no pixel of the window's rim
+// uncovered: every pixel of the two outermost rows and columns shows the sky's colour for its
+// row (within a step of the sky drawn alone), none the picture's black. Once the sky is gone,
+// nothing of the last picture stays: the picture is cleared again.
+TEST_P(Render, TheTurnedPictureLeavesNoUncoveredRimAndClearsWhatNoSkyPaintsOver) {
+  if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the turned picture is the software renderer's";
+  auto master = std::make_shared<Group>();
+  display->stage().insert(master);
+  auto sky = newRect(320, 480);
+  sky->setPosition(160, 240);
+  sky->setGradient({0.2f, 0.6f, 0.9f, 1}, {0.9f, 0.9f, 0.5f, 1});
+  master->insert(sky);
+  auto camera = std::make_shared<Group>();
+  camera->setPosition(160, 480);
+  master->insert(camera);
+  auto block = newRect(60, 60);
+  block->setPosition(0, -240);  // the middle of the window, well away from its edges
+  block->setFillColor(kRed);
+  camera->insert(block);
+  master->setDrawsTurnAsPicture(camera);
+  auto alone = frame();  // upright: drawn directly
+  ASSERT_TRUE(alone);
+  for (const double turn : {-6.4, 6.4}) {
+    camera->setRotation(turn);
+    camera->setScale(0.68);
+    const int before = master->turnedPictureDraws();
+    auto turned = frame();
+    ASSERT_TRUE(turned);
+    EXPECT_GT(master->turnedPictureDraws(), before);
+    int wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (x > 1 && x < 318 && y > 1 && y < 478) continue;
+        const Rgba want = pixelAt(alone.get(), x, y), got = pixelAt(turned.get(), x, y);
+        if (isColor(got, want.r, want.g, want.b, 1)) continue;
+        if (wrong++ < 5) first << " (" << x << "," << y << ") " << describe(got) << " not " << describe(want);
+      }
+    EXPECT_EQ(wrong, 0) << "turned " << turn << ":" << first.str();
+    const Vec2 mid = block->localToContent({0, 0});
+    const Rgba m = pixelAt(turned.get(), static_cast<int>(mid.x), static_cast<int>(mid.y));
+    EXPECT_TRUE(isColor(m, 255, 0, 0, 1)) << describe(m);
+  }
+  // Two captures in a row: the second draws into the picture the first one left (a frame
+  // shown in the window between them would draw into a picture of the window's format).
+  ASSERT_TRUE(display->windowPixels());
+  sky->setVisible(false);
+  auto bare = display->windowPixels();
+  ASSERT_TRUE(bare);
+  for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {0, 479}, {319, 479}, {20, 240}})
+    EXPECT_TRUE(isColor(pixelAt(bare.get(), x, y), 0, 0, 0, 0)) << x << "," << y << ": " << describe(pixelAt(bare.get(), x, y));
+  const Vec2 mid = block->localToContent({0, 0});
+  EXPECT_TRUE(isColor(pixelAt(bare.get(), static_cast<int>(mid.x), static_cast<int>(mid.y)), 255, 0, 0, 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, Render,
                          ::testing::Values(RendererKind::Software, RendererKind::OpenGL),
                          [](const auto& info) {
