@@ -1098,7 +1098,9 @@ TEST_P(Render, AnOpaqueSkyCopiedFromItsKeptPictureMatchesTheRasterisedGradient) 
     holder->setAlpha(1);
     auto copied = frame();
     ASSERT_TRUE(copied);
-    if (software) EXPECT_EQ(display->lastFrameStats().batches, 0) << "turned " << turn << ": drawn as geometry";
+    if (software) {
+      EXPECT_EQ(display->lastFrameStats().batches, 0) << "turned " << turn << ": drawn as geometry";
+    }
     int worst = 0, far = 0;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 320; ++x) {
