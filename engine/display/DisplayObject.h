@@ -109,6 +109,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // toPixels maps this object's local space to window pixels; alpha is the product of the
   // ancestors' opacities.
   virtual void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const;
+  // Whether drawing it as it stands replaces every pixel of a target of w x h pixels with
+  // opaque colour (a page's background): what lies below it need not be drawn at all.
+  virtual bool coversOpaquely(const Affine& toPixels, float alpha, int w, int h) const {
+    (void)toPixels, (void)alpha, (void)w, (void)h;
+    return false;
+  }
 
   // Advances time-driven looks (frame animations) to game time nowMs (ms). A group forwards
   // to its children; callbacks run from here may change the tree.
