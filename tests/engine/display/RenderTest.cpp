@@ -274,6 +274,53 @@ TEST_P(Render, CullsWhatCannotShow) {
   EXPECT_EQ(display->lastFrameStats().objectsDrawn, 11);
 }
 
+TEST_P(Render, WhatAnOpaqueFullScreenFillCoversIsLeftOutAndEverythingThatShowsIsKept) {
+  // Under the page: a red square at the left edge, inside a group; the page (a blue fill in a
+  // group of its own) over the screen; above it a red square that must always show.
+  struct Case {
+    const char* what;
+    double pageAlpha, pageWidth;
+    bool covered;  // the square below is left out (OpenGL) and cannot show anywhere
+  } cases[] = {{"opaque over the whole screen", 1.0, 320, true},
+               {"translucent", 0.5, 320, false},
+               {"a pixel short of the left edge", 1.0, 318, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto below = std::make_shared<Group>();
+    auto square = newRect(20, 20);
+    square->setPosition(10, 10);  // x 0..20
+    square->setFillColor(kRed);
+    below->insert(square);
+    display->stage().insert(below);
+    auto page = std::make_shared<Group>();
+    page->setAlpha(c.pageAlpha);
+    auto fill = newRect(c.pageWidth, 480);
+    fill->setPosition(160, 240);  // 318 wide: x 1..319
+    fill->setFillColor(kBlue);
+    page->insert(fill);
+    display->stage().insert(page);
+    auto above = rect(200, 200, 10, 10, kRed);
+    auto s = frame();
+    const bool gl = GetParam() == RendererKind::OpenGL;
+    EXPECT_EQ(display->lastFrameStats().objectsDrawn, gl && c.covered ? 2 : 3);
+    EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 255, 0, 0)) << describe(pixelAt(s.get(), 200, 200));
+    const Rgba edge = pixelAt(s.get(), 0, 10);
+    if (c.pageAlpha < 1) {
+      EXPECT_TRUE(isColor(edge, 128, 0, 127, 2)) << describe(edge);  // half blue over red
+    } else if (c.covered) {
+      EXPECT_TRUE(isColor(edge, 0, 0, 255)) << describe(edge);
+    } else {
+      EXPECT_TRUE(isColor(edge, 255, 0, 0)) << describe(edge);
+    }
+    const Rgba open = pixelAt(s.get(), 30, 30);  // the page over the white background
+    const int w = c.pageAlpha < 1 ? 128 : 0;
+    EXPECT_TRUE(isColor(open, w, w, 255, 2)) << describe(open);
+    below->removeSelf();
+    page->removeSelf();
+    above->removeSelf();
+  }
+}
+
 TEST_P(Render, SpritesOfOneSheetShareOneTextureAndBatch) {
   auto sheet = whiteBlueSheet();
   ASSERT_TRUE(sheet);
