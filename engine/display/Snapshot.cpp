@@ -112,12 +112,67 @@ bool Snapshot::ensureTarget(RenderContext& ctx, int& tw, int& th) const {
   if (usable(texture_, ctx, tw, th)) return true;
   texture_ = makeTexture(ctx, SDL_TEXTUREACCESS_TARGET, tw, th);
   if (!texture_) return false;
+  tilesX_ = (tw + kTile - 1) / kTile;
+  tilesY_ = (th + kTile - 1) / kTile;
+  tiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, false);
   straightAlpha_ = SDL_SetTextureBlendMode(texture_->get(), premultipliedBlendMode()) != 0;
   straight_.reset();
   redraw_ = true;
   empty_ = true;
   fresh_ = true;
   return true;
+}
+
+int Snapshot::tilesInUse() const {
+  return static_cast<int>(std::count(tiles_.begin(), tiles_.end(), true));
+}
+
+void Snapshot::markAllTiles() const { std::fill(tiles_.begin(), tiles_.end(), true); }
+
+void Snapshot::markTiles(const Rect& box) const {
+  // Two pixels to spare: an object's soft edges may reach a little past its box, and so
+  // would a linearly filtered picture's sampling.
+  constexpr double kSpare = 2;
+  const int x0 = std::max(0, static_cast<int>(std::floor((box.x - kSpare) / kTile)));
+  const int y0 = std::max(0, static_cast<int>(std::floor((box.y - kSpare) / kTile)));
+  const int x1 = std::min(tilesX_ - 1, static_cast<int>(std::floor((box.x + box.w + kSpare) / kTile)));
+  const int y1 = std::min(tilesY_ - 1, static_cast<int>(std::floor((box.y + box.h + kSpare) / kTile)));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) tiles_[static_cast<std::size_t>(y) * tilesX_ + x] = true;
+}
+
+void Snapshot::drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const {
+  const int tw = texture_->width(), th = texture_->height();
+  SDL_Texture* t = texture_->get();
+  if (SDL_SetTextureBlendMode(t, premultipliedBlendMode()) != 0) return;
+  SDL_Color c = toSdlColor(tint(), alpha);
+  c.r = static_cast<Uint8>(c.r * c.a / 255);
+  c.g = static_cast<Uint8>(c.g * c.a / 255);
+  c.b = static_cast<Uint8>(c.b * c.a / 255);
+  const SDL_Color colors[4] = {c, c, c, c};
+  // A texel column or row of the picture to its place on the screen and in the texture; the
+  // edges two quads share are worked out alike, so they meet without a gap or an overlap.
+  auto at = [&](int px, int py) {
+    return toPixels.apply({b.x + b.w * px / tw, b.y + b.h * py / th});
+  };
+  for (int y = 0; y < tilesY_; ++y) {
+    const int py0 = y * kTile, py1 = std::min(th, py0 + kTile);
+    for (int x = 0; x < tilesX_;) {
+      if (!tiles_[static_cast<std::size_t>(y) * tilesX_ + x]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < tilesX_ && tiles_[static_cast<std::size_t>(y) * tilesX_ + end]) ++end;
+      const int px0 = x * kTile, px1 = std::min(tw, end * kTile);
+      const Vec2 px[4] = {at(px0, py0), at(px1, py0), at(px1, py1), at(px0, py1)};
+      const float u0 = static_cast<float>(px0) / tw, u1 = static_cast<float>(px1) / tw;
+      const float v0 = static_cast<float>(py0) / th, v1 = static_cast<float>(py1) / th;
+      const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+      ctx.addQuad(t, premultipliedBlendMode(), px, uv, colors);
+      x = end;
+    }
+  }
 }
 
 bool Snapshot::placeInContents(const DisplayObject& o, Affine& m, float& alpha) const {
@@ -157,6 +212,8 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
     const bool drewNothing = ctx.stats().objectsDrawn == drawnBefore;
     empty_ = drewNothing && (!accumulates_ || fresh_);
     fresh_ = false;
+    if (!accumulates_) std::fill(tiles_.begin(), tiles_.end(), false);
+    if (!drewNothing) markAllTiles();
     if (straightAlpha_ && !opaque_) {
       if (empty_) {
         pixels_.assign(static_cast<std::size_t>(tw) * th, 0);
@@ -216,7 +273,10 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       inner.setWhiteTexture(ctx.whiteTexture());
       o->draw(inner, toPixels, alpha);
       inner.flush();
-      if (ctx.stats().objectsDrawn != drawnBefore) empty_ = false;
+      if (ctx.stats().objectsDrawn != drawnBefore) {
+        empty_ = false;
+        markTiles(toPixels.applyToBox(o->localBounds()));
+      }
       continue;
     }
     // Straight alpha: the object alone into a target of its own size, read back, and laid
@@ -286,6 +346,8 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
     if (straightAlpha_ && !opaque_) {
       if (straight_ && straight_->get())
         drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
+    } else if (drawsTiles() && blendMode() == BlendMode::Normal) {
+      drawTiles(ctx, toPixels, b, alpha);
     } else {
       drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
     }

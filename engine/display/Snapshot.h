@@ -16,6 +16,10 @@
 //
 // Renderers without premultiplied blending (the software one) show a straight-alpha copy of
 // the picture; a bake composites into that copy only the pixels of the baked object.
+//
+// While drawing live on the others, the picture keeps a map of the square tiles that bakes have
+// drawn into, and only those tiles are drawn onto the screen: the parts where nothing was baked
+// cost no fill at all.
 
 #include <SDL.h>
 
@@ -52,6 +56,10 @@ class Snapshot : public DisplayObject {
   // there, and leaves it out of the live drawing from then on. Only while drawing live.
   void bake(const std::shared_ptr<DisplayObject>& object);
   int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
+  // The picture's tiles (kTile pixels square) drawn onto the screen, and how many there are.
+  static constexpr int kTile = 64;
+  int tilesInUse() const;
+  int tileCount() const { return static_cast<int>(tiles_.size()); }
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -74,6 +82,12 @@ class Snapshot : public DisplayObject {
   // The object's transform and opacity from the contents' space; false when it is not inside
   // them or would not show.
   bool placeInContents(const DisplayObject& o, Affine& m, float& alpha) const;
+  // Marks the tiles a box of target pixels touches, or every tile.
+  void markTiles(const Rect& box) const;
+  void markAllTiles() const;
+  bool drawsTiles() const { return live_ && !straightAlpha_ && !tiles_.empty(); }
+  // The picture drawn as its tiles in use, each row's neighbours as one quad.
+  void drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
@@ -90,6 +104,8 @@ class Snapshot : public DisplayObject {
   mutable std::shared_ptr<Texture> scratch_;   // a bake's own target (straight-alpha renderers)
   mutable std::vector<Uint32> pixels_;         // straight_'s pixels
   mutable std::vector<Uint32> piece_;
+  mutable int tilesX_ = 0, tilesY_ = 0;
+  mutable std::vector<bool> tiles_;  // row by row: whether anything was drawn into the tile
 };
 
 std::shared_ptr<Snapshot> newSnapshot(double width, double height);

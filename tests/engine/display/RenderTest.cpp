@@ -608,6 +608,65 @@ TEST_P(Render, ALiveSnapshotShowsTheSamePixelsBeforeAndAfterEachBake) {
   EXPECT_TRUE(isColor(pixelAt(s.get(), 210, 240), 153, 153, 255, 3)) << describe(pixelAt(s.get(), 210, 240));
 }
 
+TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
+  // Small squares at the picture's corners, across the seams of its tiles and cut by its
+  // right edge; the picture turned and scaled as the camera turns the playfield. Baked one by
+  // one, they must show as a picture drawn whole with the same squares shows them, though
+  // only the tiles baked into are drawn.
+  const struct {
+    double x, y;
+    Color c;
+  } squares[] = {{-146, -146, kRed}, {146, 146, kBlue}, {-91.4, -91.4, kRed},  // ends just short of the seam at 64
+                 {-22, 42, kBlue},   {148, 0, kRed},    {-146, 120, kBlue}};
+  std::vector<std::shared_ptr<RectShape>> baked;
+  auto picture = [&](bool live) {
+    auto snap = newSnapshot(300, 300);  // 300 pixels: tiles of 64 from the corner at -150
+    snap->setPosition(160, 240);
+    snap->setRotation(12);
+    snap->setScale(1.2);
+    snap->setDrawsLive(live);
+    display->stage().insert(snap);
+    baked.clear();
+    for (const auto& q : squares) {
+      auto r = newRect(10, 10);
+      r->setPosition(q.x, q.y);
+      r->setFillColor(q.c);
+      r->setAlpha(0.6);
+      snap->group().insert(r);
+      baked.push_back(r);
+    }
+    return snap;
+  };
+  auto whole = picture(false);
+  auto reference = frame();
+  whole->removeSelf();
+  auto snap = picture(true);
+  frame();  // drawn live
+  for (const auto& r : baked) snap->bake(r);
+  auto shown = frame();
+  ASSERT_TRUE(reference && shown);
+  int differ = 0, coloured = 0;
+  for (int y = 0; y < shown->h; ++y)
+    for (int x = 0; x < shown->w; ++x) {
+      const Rgba a = pixelAt(reference.get(), x, y), b = pixelAt(shown.get(), x, y);
+      if (!isColor(a, b.r, b.g, b.b, 2)) ++differ;
+      if (!isColor(a, 255, 255, 255, 3)) ++coloured;
+    }
+  EXPECT_EQ(differ, 0) << "pixels unlike the whole picture's";
+  EXPECT_GT(coloured, 400) << "the squares show";
+  if (GetParam() == RendererKind::OpenGL) {
+    EXPECT_EQ(snap->tileCount(), 25);
+    EXPECT_GT(snap->tilesInUse(), 0);
+    EXPECT_LT(snap->tilesInUse(), 25) << "tiles with nothing baked are not drawn";
+  }
+  // Nothing baked left: a redraw leaves no tile to draw.
+  for (const auto& r : baked) r->removeSelf();
+  snap->invalidate();
+  auto empty = frame();
+  EXPECT_TRUE(isColor(pixelAt(empty.get(), 160, 240), 255, 255, 255));
+  EXPECT_EQ(snap->tilesInUse(), 0);
+}
+
 TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
   // A drip running down over three frames leaves its whole track; the picture shown at half
   // opacity over white is the drip's colour at half, on every renderer.
