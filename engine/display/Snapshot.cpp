@@ -127,12 +127,10 @@ int Snapshot::tilesInUse() const {
   return static_cast<int>(std::count(tiles_.begin(), tiles_.end(), true));
 }
 
-void Snapshot::markAllTiles() const { std::fill(tiles_.begin(), tiles_.end(), true); }
-
 void Snapshot::markTiles(const Rect& box) const {
-  // Two pixels to spare: an object's soft edges may reach a little past its box, and so
-  // would a linearly filtered picture's sampling.
-  constexpr double kSpare = 2;
+  // Pixels to spare: an object's soft edges and a shape's stroke reach a little past its box,
+  // and a linearly filtered picture's sampling a texel past what it covers.
+  constexpr double kSpare = 8;
   const int x0 = std::max(0, static_cast<int>(std::floor((box.x - kSpare) / kTile)));
   const int y0 = std::max(0, static_cast<int>(std::floor((box.y - kSpare) / kTile)));
   const int x1 = std::min(tilesX_ - 1, static_cast<int>(std::floor((box.x + box.w + kSpare) / kTile)));
@@ -141,38 +139,53 @@ void Snapshot::markTiles(const Rect& box) const {
     for (int x = x0; x <= x1; ++x) tiles_[static_cast<std::size_t>(y) * tilesX_ + x] = true;
 }
 
-void Snapshot::drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const {
+bool Snapshot::drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const {
   const int tw = texture_->width(), th = texture_->height();
   SDL_Texture* t = texture_->get();
-  if (SDL_SetTextureBlendMode(t, premultipliedBlendMode()) != 0) return;
+  if (SDL_SetTextureBlendMode(t, premultipliedBlendMode()) != 0) return false;
   SDL_Color c = toSdlColor(tint(), alpha);
   c.r = static_cast<Uint8>(c.r * c.a / 255);
   c.g = static_cast<Uint8>(c.g * c.a / 255);
   c.b = static_cast<Uint8>(c.b * c.a / 255);
-  const SDL_Color colors[4] = {c, c, c, c};
-  // A texel column or row of the picture to its place on the screen and in the texture; the
-  // edges two quads share are worked out alike, so they meet without a gap or an overlap.
-  auto at = [&](int px, int py) {
-    return toPixels.apply({b.x + b.w * px / tw, b.y + b.h * py / th});
-  };
-  for (int y = 0; y < tilesY_; ++y) {
-    const int py0 = y * kTile, py1 = std::min(th, py0 + kTile);
-    for (int x = 0; x < tilesX_;) {
-      if (!tiles_[static_cast<std::size_t>(y) * tilesX_ + x]) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < tilesX_ && tiles_[static_cast<std::size_t>(y) * tilesX_ + end]) ++end;
-      const int px0 = x * kTile, px1 = std::min(tw, end * kTile);
-      const Vec2 px[4] = {at(px0, py0), at(px1, py0), at(px1, py1), at(px0, py1)};
-      const float u0 = static_cast<float>(px0) / tw, u1 = static_cast<float>(px1) / tw;
-      const float v0 = static_cast<float>(py0) / th, v1 = static_cast<float>(py1) / th;
-      const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-      ctx.addQuad(t, premultipliedBlendMode(), px, uv, colors);
-      x = end;
+  // One mesh over the tiles' corners: neighbouring tiles share their corner vertices, so they
+  // meet without a gap or an overlap. The context moves the first vertex of a call in this
+  // blend mode by a thousandth of a pixel (for the software renderer's sake), so the first is
+  // a spare that no triangle uses.
+  const int cols = tilesX_ + 1;
+  tileVerts_.resize(1 + static_cast<std::size_t>(cols) * (tilesY_ + 1));
+  for (int gy = 0; gy <= tilesY_; ++gy)
+    for (int gx = 0; gx < cols; ++gx) {
+      const int px = std::min(tw, gx * kTile), py = std::min(th, gy * kTile);
+      const Vec2 p = toPixels.apply({b.x + b.w * px / tw, b.y + b.h * py / th});
+      tileVerts_[1 + static_cast<std::size_t>(gy) * cols + gx] = {
+          {static_cast<float>(p.x), static_cast<float>(p.y)}, c,
+          {static_cast<float>(px) / tw, static_cast<float>(py) / th}};
     }
-  }
+  tileVerts_[0] = tileVerts_[1];
+  // Tiles wholly off the target are left out. The context clips geometry reaching further
+  // than 64 pixels past the target, each triangle by itself, which would undo the sharing:
+  // should a tile on the target reach that far (a picture scaled up), the picture is drawn
+  // whole instead.
+  constexpr float kReach = 60;
+  const float w = static_cast<float>(ctx.targetWidth()), h = static_cast<float>(ctx.targetHeight());
+  tileIndices_.clear();
+  for (int y = 0; y < tilesY_; ++y)
+    for (int x = 0; x < tilesX_; ++x) {
+      if (!tiles_[static_cast<std::size_t>(y) * tilesX_ + x]) continue;
+      const int i[4] = {1 + y * cols + x, 1 + y * cols + x + 1, 1 + (y + 1) * cols + x + 1, 1 + (y + 1) * cols + x};
+      float x0 = w, x1 = 0, y0 = h, y1 = 0;
+      for (int k : i) {
+        const SDL_FPoint& q = tileVerts_[static_cast<std::size_t>(k)].position;
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+      }
+      if (x1 <= 0 || y1 <= 0 || x0 >= w || y0 >= h) continue;
+      if (x0 < -kReach || y0 < -kReach || x1 > w + kReach || y1 > h + kReach) return false;
+      tileIndices_.insert(tileIndices_.end(), {i[0], i[1], i[2], i[0], i[2], i[3]});
+    }
+  if (!tileIndices_.empty())
+    ctx.addTriangles(t, premultipliedBlendMode(), tileVerts_.data(), static_cast<int>(tileVerts_.size()),
+                     tileIndices_.data(), static_cast<int>(tileIndices_.size()));
+  return true;
 }
 
 bool Snapshot::placeInContents(const DisplayObject& o, Affine& m, float& alpha) const {
@@ -206,14 +219,16 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
   {
     TargetSwitch to(ctx, texture_->get());
     if (!to.ok()) return false;
-    if (!accumulates_ || fresh_) clearTarget(ctx.renderer());
+    const bool cleared = !accumulates_ || fresh_;
+    if (cleared) clearTarget(ctx.renderer());
     const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) * Affine::scale(ctx.pixelScale(), ctx.pixelScale());
     drawContents(ctx, toTarget, live_ ? DrawFilter::BakedOnly : DrawFilter::All, tw, th);
     const bool drewNothing = ctx.stats().objectsDrawn == drawnBefore;
-    empty_ = drewNothing && (!accumulates_ || fresh_);
+    empty_ = drewNothing && cleared;
     fresh_ = false;
-    if (!accumulates_) std::fill(tiles_.begin(), tiles_.end(), false);
-    if (!drewNothing) markAllTiles();
+    if (cleared) std::fill(tiles_.begin(), tiles_.end(), false);
+    // What was drawn lies inside the contents' box (the live ones' too, to spare a walk).
+    if (!drewNothing) markTiles((toTarget * group_->localTransform()).applyToBox(group_->localBounds()));
     if (straightAlpha_ && !opaque_) {
       if (empty_) {
         pixels_.assign(static_cast<std::size_t>(tw) * th, 0);
@@ -346,8 +361,7 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
     if (straightAlpha_ && !opaque_) {
       if (straight_ && straight_->get())
         drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
-    } else if (drawsTiles() && blendMode() == BlendMode::Normal) {
-      drawTiles(ctx, toPixels, b, alpha);
+    } else if (drawsTiles() && blendMode() == BlendMode::Normal && drawTiles(ctx, toPixels, b, alpha)) {
     } else {
       drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
     }

@@ -17,9 +17,9 @@
 // Renderers without premultiplied blending (the software one) show a straight-alpha copy of
 // the picture; a bake composites into that copy only the pixels of the baked object.
 //
-// While drawing live on the others, the picture keeps a map of the square tiles that bakes have
-// drawn into, and only those tiles are drawn onto the screen: the parts where nothing was baked
-// cost no fill at all.
+// On the others the picture keeps a map of the square tiles drawn into (by a bake, or by a
+// redraw within the contents' box), and only those tiles are drawn onto the screen: the parts
+// where nothing was drawn cost no fill at all.
 
 #include <SDL.h>
 
@@ -57,7 +57,7 @@ class Snapshot : public DisplayObject {
   void bake(const std::shared_ptr<DisplayObject>& object);
   int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
   // The picture's tiles (kTile pixels square) drawn onto the screen, and how many there are.
-  static constexpr int kTile = 64;
+  static constexpr int kTile = 32;
   int tilesInUse() const;
   int tileCount() const { return static_cast<int>(tiles_.size()); }
 
@@ -82,12 +82,12 @@ class Snapshot : public DisplayObject {
   // The object's transform and opacity from the contents' space; false when it is not inside
   // them or would not show.
   bool placeInContents(const DisplayObject& o, Affine& m, float& alpha) const;
-  // Marks the tiles a box of target pixels touches, or every tile.
+  // Marks the tiles a box of target pixels touches.
   void markTiles(const Rect& box) const;
-  void markAllTiles() const;
-  bool drawsTiles() const { return live_ && !straightAlpha_ && !tiles_.empty(); }
-  // The picture drawn as its tiles in use, each row's neighbours as one quad.
-  void drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const;
+  bool drawsTiles() const { return !straightAlpha_ && !tiles_.empty(); }
+  // The picture drawn as its tiles in use on the target;
+  // false (nothing drawn) when it must be drawn whole.
+  bool drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
@@ -106,6 +106,8 @@ class Snapshot : public DisplayObject {
   mutable std::vector<Uint32> piece_;
   mutable int tilesX_ = 0, tilesY_ = 0;
   mutable std::vector<bool> tiles_;  // row by row: whether anything was drawn into the tile
+  mutable std::vector<SDL_Vertex> tileVerts_;  // drawTiles' mesh
+  mutable std::vector<int> tileIndices_;
 };
 
 std::shared_ptr<Snapshot> newSnapshot(double width, double height);

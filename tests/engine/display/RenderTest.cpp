@@ -616,11 +616,11 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   const struct {
     double x, y;
     Color c;
-  } squares[] = {{-146, -146, kRed}, {146, 146, kBlue}, {-91.4, -91.4, kRed},  // ends just short of the seam at 64
+  } squares[] = {{-146, -146, kRed}, {146, 146, kBlue}, {-123.4, -123.4, kRed},  // ends just short of the seam at 32
                  {-22, 42, kBlue},   {148, 0, kRed},    {-146, 120, kBlue}};
   std::vector<std::shared_ptr<RectShape>> baked;
   auto picture = [&](bool live) {
-    auto snap = newSnapshot(300, 300);  // 300 pixels: tiles of 64 from the corner at -150
+    auto snap = newSnapshot(300, 300);  // 300 pixels: tiles of 32 from the corner at -150
     snap->setPosition(160, 240);
     snap->setRotation(12);
     snap->setScale(1.2);
@@ -655,9 +655,9 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   EXPECT_EQ(differ, 0) << "pixels unlike the whole picture's";
   EXPECT_GT(coloured, 400) << "the squares show";
   if (GetParam() == RendererKind::OpenGL) {
-    EXPECT_EQ(snap->tileCount(), 25);
+    EXPECT_EQ(snap->tileCount(), 100);
     EXPECT_GT(snap->tilesInUse(), 0);
-    EXPECT_LT(snap->tilesInUse(), 25) << "tiles with nothing baked are not drawn";
+    EXPECT_LT(snap->tilesInUse(), 50) << "tiles with nothing baked are not drawn";
   }
   // Nothing baked left: a redraw leaves no tile to draw.
   for (const auto& r : baked) r->removeSelf();
