@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/display/Picture.h"
 #include "engine/display/RenderContext.h"
@@ -142,49 +143,50 @@ void Snapshot::markTiles(const Rect& box) const {
 bool Snapshot::drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const {
   const int tw = texture_->width(), th = texture_->height();
   SDL_Texture* t = texture_->get();
-  if (SDL_SetTextureBlendMode(t, premultipliedBlendMode()) != 0) return false;
   SDL_Color c = toSdlColor(tint(), alpha);
   c.r = static_cast<Uint8>(c.r * c.a / 255);
   c.g = static_cast<Uint8>(c.g * c.a / 255);
   c.b = static_cast<Uint8>(c.b * c.a / 255);
   // One mesh over the tiles' corners: neighbouring tiles share their corner vertices, so they
-  // meet without a gap or an overlap. The context moves the first vertex of a call in this
-  // blend mode by a thousandth of a pixel (for the software renderer's sake), so the first is
-  // a spare that no triangle uses.
+  // meet without a gap or an overlap.
   const int cols = tilesX_ + 1;
-  tileVerts_.resize(1 + static_cast<std::size_t>(cols) * (tilesY_ + 1));
+  tileVerts_.resize(static_cast<std::size_t>(cols) * (tilesY_ + 1));
   for (int gy = 0; gy <= tilesY_; ++gy)
     for (int gx = 0; gx < cols; ++gx) {
       const int px = std::min(tw, gx * kTile), py = std::min(th, gy * kTile);
       const Vec2 p = toPixels.apply({b.x + b.w * px / tw, b.y + b.h * py / th});
-      tileVerts_[1 + static_cast<std::size_t>(gy) * cols + gx] = {
+      tileVerts_[static_cast<std::size_t>(gy) * cols + gx] = {
           {static_cast<float>(p.x), static_cast<float>(p.y)}, c,
           {static_cast<float>(px) / tw, static_cast<float>(py) / th}};
     }
-  tileVerts_[0] = tileVerts_[1];
-  // Tiles wholly off the target are left out. The context clips geometry reaching further
-  // than 64 pixels past the target, each triangle by itself, which would undo the sharing:
-  // should a tile on the target reach that far (a picture scaled up), the picture is drawn
-  // whole instead.
-  constexpr float kReach = 60;
+  // Only the tiles drawn into that touch the target; when they are most of those touching it,
+  // the picture is drawn whole (one quad is cheaper for the driver than many triangles).
   const float w = static_cast<float>(ctx.targetWidth()), h = static_cast<float>(ctx.targetHeight());
   tileIndices_.clear();
+  int onTarget = 0;
   for (int y = 0; y < tilesY_; ++y)
     for (int x = 0; x < tilesX_; ++x) {
-      if (!tiles_[static_cast<std::size_t>(y) * tilesX_ + x]) continue;
-      const int i[4] = {1 + y * cols + x, 1 + y * cols + x + 1, 1 + (y + 1) * cols + x + 1, 1 + (y + 1) * cols + x};
+      const int i[4] = {y * cols + x, y * cols + x + 1, (y + 1) * cols + x + 1, (y + 1) * cols + x};
       float x0 = w, x1 = 0, y0 = h, y1 = 0;
       for (int k : i) {
         const SDL_FPoint& q = tileVerts_[static_cast<std::size_t>(k)].position;
         x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
       }
       if (x1 <= 0 || y1 <= 0 || x0 >= w || y0 >= h) continue;
-      if (x0 < -kReach || y0 < -kReach || x1 > w + kReach || y1 > h + kReach) return false;
-      tileIndices_.insert(tileIndices_.end(), {i[0], i[1], i[2], i[0], i[2], i[3]});
+      ++onTarget;
+      if (tiles_[static_cast<std::size_t>(y) * tilesX_ + x])
+        tileIndices_.insert(tileIndices_.end(), {i[0], i[1], i[2], i[0], i[2], i[3]});
     }
-  if (!tileIndices_.empty())
-    ctx.addTriangles(t, premultipliedBlendMode(), tileVerts_.data(), static_cast<int>(tileVerts_.size()),
+  const int used = static_cast<int>(tileIndices_.size() / 6);
+  if (used * 4 > onTarget * 3) return false;
+  if (used == 0) return true;
+  // Straight to the renderer: the context's clipping (for the software rasteriser) would cut
+  // each triangle reaching far off the target by itself, and the shared edges with it.
+  ctx.flush();
+  if (SDL_SetTextureBlendMode(t, premultipliedBlendMode()) != 0) return false;
+  SDL_RenderGeometry(ctx.renderer(), t, tileVerts_.data(), static_cast<int>(tileVerts_.size()),
                      tileIndices_.data(), static_cast<int>(tileIndices_.size()));
+  ++ctx.stats().batches;
   return true;
 }
 

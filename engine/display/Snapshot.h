@@ -57,7 +57,7 @@ class Snapshot : public DisplayObject {
   void bake(const std::shared_ptr<DisplayObject>& object);
   int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
   // The picture's tiles (kTile pixels square) drawn onto the screen, and how many there are.
-  static constexpr int kTile = 32;
+  static constexpr int kTile = 128;
   int tilesInUse() const;
   int tileCount() const { return static_cast<int>(tiles_.size()); }
 
@@ -85,8 +85,8 @@ class Snapshot : public DisplayObject {
   // Marks the tiles a box of target pixels touches.
   void markTiles(const Rect& box) const;
   bool drawsTiles() const { return !straightAlpha_ && !tiles_.empty(); }
-  // The picture drawn as its tiles in use on the target;
-  // false (nothing drawn) when it must be drawn whole.
+  // The picture drawn as its tiles in use on the target; false (nothing drawn) when it is
+  // better drawn whole.
   bool drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const;
 
   std::shared_ptr<Group> group_;

@@ -616,14 +616,14 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   const struct {
     double x, y;
     Color c;
-  } squares[] = {{-146, -146, kRed}, {146, 146, kBlue}, {-123.4, -123.4, kRed},  // ends just short of the seam at 32
-                 {-22, 42, kBlue},   {148, 0, kRed},    {-146, 120, kBlue}};
+  } squares[] = {{-252, -252, kRed}, {252, 252, kBlue},  {-133.4, -133.4, kRed},  // ends just short of the seam at 128
+                 {-22, 42, kBlue},   {254, 0, kRed},     {-252, 200, kBlue}};
   std::vector<std::shared_ptr<RectShape>> baked;
   auto picture = [&](bool live) {
-    auto snap = newSnapshot(300, 300);  // 300 pixels: tiles of 32 from the corner at -150
+    auto snap = newSnapshot(512, 512);  // 512 pixels: 4 x 4 tiles of 128 from the corner at -256
     snap->setPosition(160, 240);
     snap->setRotation(12);
-    snap->setScale(1.2);
+    snap->setScale(0.6);
     snap->setDrawsLive(live);
     display->stage().insert(snap);
     baked.clear();
@@ -653,11 +653,10 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
       if (!isColor(a, 255, 255, 255, 3)) ++coloured;
     }
   EXPECT_EQ(differ, 0) << "pixels unlike the whole picture's";
-  EXPECT_GT(coloured, 400) << "the squares show";
+  EXPECT_GT(coloured, 100) << "the squares show";
   if (GetParam() == RendererKind::OpenGL) {
-    EXPECT_EQ(snap->tileCount(), 100);
-    EXPECT_GT(snap->tilesInUse(), 0);
-    EXPECT_LT(snap->tilesInUse(), 50) << "tiles with nothing baked are not drawn";
+    EXPECT_EQ(snap->tileCount(), 16);
+    EXPECT_EQ(snap->tilesInUse(), 9) << "tiles with nothing baked are not drawn";
   }
   // Nothing baked left: a redraw leaves no tile to draw.
   for (const auto& r : baked) r->removeSelf();
