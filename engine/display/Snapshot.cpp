@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/display/Picture.h"
 #include "engine/display/RenderContext.h"
@@ -363,8 +362,7 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
     if (straightAlpha_ && !opaque_) {
       if (straight_ && straight_->get())
         drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
-    } else if (drawsTiles() && blendMode() == BlendMode::Normal && drawTiles(ctx, toPixels, b, alpha)) {
-    } else {
+    } else if (!drawsTiles() || blendMode() != BlendMode::Normal || !drawTiles(ctx, toPixels, b, alpha)) {
       drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
     }
   }
