@@ -9,6 +9,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1280x24" taskset -c 12,13 bin/scene_table [--frames=N]
 //       [--renderers=software,opengl] [--launches=N] [--no-startup] [--scenes=TEXT] [--quorvel=PATH]
+//       [--shots=DIR]
+//
+// --shots=DIR saves each scene's last measured frame as DIR/<scene>-<renderer>.png, to compare
+// what two builds draw.
 //
 // A real window is needed (an X display, Xvfb will do): an offscreen surface's present does
 // nothing, so OpenGL would not even finish its frames there. Each figure names its renderer.
@@ -21,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +95,14 @@ std::vector<SceneSetup> scenes() {
   return list;
 }
 
+std::string gShots;  // --shots=DIR
+
+std::string shotName(const std::string& scene, bool software) {
+  std::string n;
+  for (char c : scene.substr(0, scene.find(" ("))) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  return n + (software ? "-software.png" : "-opengl.png");
+}
+
 Figure measureScene(const SceneSetup& scene, bool software, int frames) {
   Figure fig;
   SessionOptions o;
@@ -125,6 +138,7 @@ Figure measureScene(const SceneSetup& scene, bool software, int frames) {
     drawn += engine.display().lastFrameStats().objectsDrawn;
   }
   fig.ms = Ms(Steady::now() - start).count() / frames;
+  if (!gShots.empty()) engine.display().saveWindow(gShots + "/" + shotName(scene.name, software));
   fig.drawn = static_cast<int>(drawn / frames);
   fig.rawMs = rawDrawMs(engine, fig.drawn, 60);
   if (scene.note) fig.note = scene.note(*s);
@@ -263,13 +277,14 @@ int main(int argc, char** argv) {
     else if (a == "--no-startup") startup = false;
     else if (a.rfind("--scenes=", 0) == 0) only = a.substr(9);
     else if (a.rfind("--quorvel=", 0) == 0) binary = a.substr(10);
+    else if (a.rfind("--shots=", 0) == 0) gShots = a.substr(8);
     else if (a.rfind("--renderers=", 0) == 0) {
       renderers.clear();
       std::stringstream list(a.substr(12));
       for (std::string r; std::getline(list, r, ',');) renderers.push_back(r);
     } else {
       std::fprintf(stderr, "usage: scene_table [--frames=N] [--renderers=software,opengl] [--launches=N] "
-                           "[--no-startup] [--scenes=TEXT] [--quorvel=PATH]\n");
+                           "[--no-startup] [--scenes=TEXT] [--quorvel=PATH] [--shots=DIR]\n");
       return 2;
     }
   }

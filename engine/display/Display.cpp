@@ -297,6 +297,26 @@ bool Display::barsClip(SDL_Rect& clip) const {
   return x0 > 0 || y0 > 0 || x1 < area_.pixelWidth || y1 < area_.pixelHeight;
 }
 
+namespace {
+
+// The last object, in drawing order, that paints the whole target opaque (walked as
+// Group::drawChildren walks the tree); null when there is none.
+const DisplayObject* lastOccluder(const DisplayObject& o, const Affine& toPixels, float alpha, int w, int h) {
+  if (o.coversOpaquely(toPixels, alpha, w, h)) return &o;
+  const Group* g = o.asGroup();
+  if (!g) return nullptr;
+  const DisplayObject* found = nullptr;
+  for (std::size_t i = 0; i < g->numChildren(); ++i) {
+    const DisplayObject& c = *g->child(i);
+    if (!c.wouldDraw()) continue;
+    if (const DisplayObject* f = lastOccluder(c, toPixels * c.localTransform(), alpha * static_cast<float>(c.alpha()), w, h))
+      found = f;
+  }
+  return found;
+}
+
+}  // namespace
+
 void Display::drawStage(RenderContext& ctx) const {
   SDL_Renderer* r = renderer_.get();
   SDL_Rect clip;
@@ -313,9 +333,18 @@ void Display::drawStage(RenderContext& ctx) const {
     SDL_RenderFillRect(r, &clip);
     SDL_RenderSetClipRect(r, &clip);
   }
-  if (stage_->wouldDraw())
-    stage_->draw(ctx, area_.contentToPixels() * stage_->localTransform(),
-                 static_cast<float>(stage_->alpha()));
+  if (stage_->wouldDraw()) {
+    const Affine toPixels = area_.contentToPixels() * stage_->localTransform();
+    const float alpha = static_cast<float>(stage_->alpha());
+    // On a GPU renderer every pixel drawn costs its fill: what an opaque page covers whole is
+    // left out (the software renderer's copies round their edges by rules of their own).
+    if (!ctx.softwareRaster()) {
+      const DisplayObject* o = lastOccluder(*stage_, toPixels, alpha, ctx.targetWidth(), ctx.targetHeight());
+      ctx.setOccluder(o != stage_.get() ? o : nullptr);
+    }
+    stage_->draw(ctx, toPixels, alpha);
+    ctx.setOccluder(nullptr);
+  }
   if (bars) {
     ctx.flush();  // the batched geometry goes out while the clip holds
     SDL_RenderSetClipRect(r, nullptr);

@@ -322,6 +322,15 @@ void Group::drawChildren(RenderContext& ctx, const Affine& toPixels, float alpha
     // the picture, it leaves out what is drawn live.
     if (filter == DrawFilter::LiveOnly && c->baked_) continue;
     if (filter == DrawFilter::BakedOnly && !c->baked_ && !c->asGroup()) continue;
+    if (const DisplayObject* o = ctx.occluder()) {
+      if (o == c.get()) {
+        ctx.setOccluder(nullptr);  // from here on everything is drawn
+      } else {
+        bool leads = false;
+        for (const DisplayObject* p = o->parent(); p && !leads; p = p->parent()) leads = p == c.get();
+        if (!leads) continue;  // drawn over by the occluder
+      }
+    }
     c->draw(ctx, *frame * c->localTransform(), alpha * static_cast<float>(c->alpha()));
   }
 }

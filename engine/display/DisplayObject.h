@@ -110,9 +110,16 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // ancestors' opacities.
   virtual void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const;
   // Whether drawing this object paints every pixel of the target that will be seen with opaque
-  // colours (a sky under everything): what lay there before needs no clearing.
+  // colours (a sky under everything), on the software path: what lay there before needs no
+  // clearing.
   virtual bool paintsOverShown(const RenderContext& ctx, const Affine& toPixels, float alpha) const {
     (void)ctx, (void)toPixels, (void)alpha;
+    return false;
+  }
+  // Whether drawing it as it stands replaces every pixel of a target of w x h pixels with
+  // opaque colour (a page's background): what lies below it need not be drawn at all.
+  virtual bool coversOpaquely(const Affine& toPixels, float alpha, int w, int h) const {
+    (void)toPixels, (void)alpha, (void)w, (void)h;
     return false;
   }
 

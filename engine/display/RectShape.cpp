@@ -102,6 +102,16 @@ bool RectShape::drawGradientCover(RenderContext& ctx, const Affine& m, const Rec
   return true;
 }
 
+bool RectShape::coversOpaquely(const Affine& m, float alpha, int w, int h) const {
+  if (!hasFill() || blendMode() != BlendMode::Normal || m.b != 0 || m.c != 0) return false;
+  const Rect b = localBounds();
+  if (toSdlColor(fillAt(b.y, b.y, b.y + b.h), alpha).a != 255 ||
+      toSdlColor(fillAt(b.y + b.h, b.y, b.y + b.h), alpha).a != 255)
+    return false;
+  const Rect px = m.applyToBox(b);
+  return px.x <= 0 && px.y <= 0 && px.x + px.w >= w && px.y + px.h >= h;
+}
+
 bool RectShape::drawGradientAsCopy(RenderContext& ctx, const Affine& m, float alpha, const Rect& b) const {
   if (opaqueGradientCover(ctx, m, alpha, b) &&
       drawGradientCover(ctx, m, b))

@@ -20,6 +20,7 @@ class RectShape : public Shape {
   Rect localBounds() const override;
   void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const override;
   bool paintsOverShown(const RenderContext& ctx, const Affine& toPixels, float alpha) const override;
+  bool coversOpaquely(const Affine& toPixels, float alpha, int w, int h) const override;
 
  private:
   // On the software renderer an upright gradient (the sky) is a column of its colours

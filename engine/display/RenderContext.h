@@ -17,6 +17,7 @@
 
 namespace qv {
 
+class DisplayObject;
 class FontCache;
 
 inline SDL_BlendMode sdlBlendMode(BlendMode m) {
@@ -91,6 +92,11 @@ class RenderContext {
   DrawFilter filter() const { return filter_; }
   void setFilter(DrawFilter f) { filter_ = f; }
 
+  // An object that covers the whole target with opaque colour, further on in the drawing:
+  // until it is reached, groups skip what does not lead to it (it would all be painted over).
+  const DisplayObject* occluder() const { return occluder_; }
+  void setOccluder(const DisplayObject* o) { occluder_ = o; }
+
  private:
   SDL_Renderer* renderer_;
   std::shared_ptr<void> token_;
@@ -108,6 +114,7 @@ class RenderContext {
   bool hasShownQuad_ = false;
   Vec2 shown_[4];
   DrawFilter filter_ = DrawFilter::All;
+  const DisplayObject* occluder_ = nullptr;
   // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
   // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
   bool copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);

@@ -30,8 +30,12 @@ void Shape::fillConvex(RenderContext& ctx, const Affine& toPixels, float alpha,
   std::vector<int> idx;
   idx.reserve((local.size() - 2) * 3);
   for (int i = 1; i + 1 < static_cast<int>(local.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-  ctx.addTriangles(nullptr, blendMode(), verts.data(), static_cast<int>(verts.size()), idx.data(),
-                   static_cast<int>(idx.size()));
+  // An opaque fill (the sky, a page's background) replaces what lies below: on a GPU renderer
+  // it is written without blending, so the driver does not read the pixels it covers.
+  const bool opaque = !ctx.softwareRaster() && blendMode() == BlendMode::Normal &&
+                      std::all_of(verts.begin(), verts.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+  ctx.addTriangles(nullptr, opaque ? SDL_BLENDMODE_NONE : sdlBlendMode(blendMode()), verts.data(),
+                   static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
 void Shape::strokePath(RenderContext& ctx, const Affine& toPixels, float alpha,

@@ -112,11 +112,80 @@ bool Snapshot::ensureTarget(RenderContext& ctx, int& tw, int& th) const {
   if (usable(texture_, ctx, tw, th)) return true;
   texture_ = makeTexture(ctx, SDL_TEXTUREACCESS_TARGET, tw, th);
   if (!texture_) return false;
+  tilesX_ = (tw + kTile - 1) / kTile;
+  tilesY_ = (th + kTile - 1) / kTile;
+  tiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, false);
   straightAlpha_ = SDL_SetTextureBlendMode(texture_->get(), premultipliedBlendMode()) != 0;
   straight_.reset();
   redraw_ = true;
   empty_ = true;
   fresh_ = true;
+  return true;
+}
+
+int Snapshot::tilesInUse() const {
+  return static_cast<int>(std::count(tiles_.begin(), tiles_.end(), true));
+}
+
+void Snapshot::markTiles(const Rect& box) const {
+  // Pixels to spare: an object's soft edges and a shape's stroke reach a little past its box,
+  // and a linearly filtered picture's sampling a texel past what it covers.
+  constexpr double kSpare = 8;
+  const int x0 = std::max(0, static_cast<int>(std::floor((box.x - kSpare) / kTile)));
+  const int y0 = std::max(0, static_cast<int>(std::floor((box.y - kSpare) / kTile)));
+  const int x1 = std::min(tilesX_ - 1, static_cast<int>(std::floor((box.x + box.w + kSpare) / kTile)));
+  const int y1 = std::min(tilesY_ - 1, static_cast<int>(std::floor((box.y + box.h + kSpare) / kTile)));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) tiles_[static_cast<std::size_t>(y) * tilesX_ + x] = true;
+}
+
+bool Snapshot::drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const {
+  const int tw = texture_->width(), th = texture_->height();
+  SDL_Texture* t = texture_->get();
+  SDL_Color c = toSdlColor(tint(), alpha);
+  c.r = static_cast<Uint8>(c.r * c.a / 255);
+  c.g = static_cast<Uint8>(c.g * c.a / 255);
+  c.b = static_cast<Uint8>(c.b * c.a / 255);
+  // One mesh over the tiles' corners: neighbouring tiles share their corner vertices, so they
+  // meet without a gap or an overlap.
+  const int cols = tilesX_ + 1;
+  tileVerts_.resize(static_cast<std::size_t>(cols) * (tilesY_ + 1));
+  for (int gy = 0; gy <= tilesY_; ++gy)
+    for (int gx = 0; gx < cols; ++gx) {
+      const int px = std::min(tw, gx * kTile), py = std::min(th, gy * kTile);
+      const Vec2 p = toPixels.apply({b.x + b.w * px / tw, b.y + b.h * py / th});
+      tileVerts_[static_cast<std::size_t>(gy) * cols + gx] = {
+          {static_cast<float>(p.x), static_cast<float>(p.y)}, c,
+          {static_cast<float>(px) / tw, static_cast<float>(py) / th}};
+    }
+  // Only the tiles drawn into that touch the target; when they are most of those touching it,
+  // the picture is drawn whole (one quad is cheaper for the driver than many triangles).
+  const float w = static_cast<float>(ctx.targetWidth()), h = static_cast<float>(ctx.targetHeight());
+  tileIndices_.clear();
+  int onTarget = 0;
+  for (int y = 0; y < tilesY_; ++y)
+    for (int x = 0; x < tilesX_; ++x) {
+      const int i[4] = {y * cols + x, y * cols + x + 1, (y + 1) * cols + x + 1, (y + 1) * cols + x};
+      float x0 = w, x1 = 0, y0 = h, y1 = 0;
+      for (int k : i) {
+        const SDL_FPoint& q = tileVerts_[static_cast<std::size_t>(k)].position;
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+      }
+      if (x1 <= 0 || y1 <= 0 || x0 >= w || y0 >= h) continue;
+      ++onTarget;
+      if (tiles_[static_cast<std::size_t>(y) * tilesX_ + x])
+        tileIndices_.insert(tileIndices_.end(), {i[0], i[1], i[2], i[0], i[2], i[3]});
+    }
+  const int used = static_cast<int>(tileIndices_.size() / 6);
+  if (used * 4 > onTarget * 3) return false;
+  if (used == 0) return true;
+  // Straight to the renderer: the context's clipping (for the software rasteriser) would cut
+  // each triangle reaching far off the target by itself, and the shared edges with it.
+  ctx.flush();
+  if (SDL_SetTextureBlendMode(t, premultipliedBlendMode()) != 0) return false;
+  SDL_RenderGeometry(ctx.renderer(), t, tileVerts_.data(), static_cast<int>(tileVerts_.size()),
+                     tileIndices_.data(), static_cast<int>(tileIndices_.size()));
+  ++ctx.stats().batches;
   return true;
 }
 
@@ -151,12 +220,16 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
   {
     TargetSwitch to(ctx, texture_->get());
     if (!to.ok()) return false;
-    if (!accumulates_ || fresh_) clearTarget(ctx.renderer());
+    const bool cleared = !accumulates_ || fresh_;
+    if (cleared) clearTarget(ctx.renderer());
     const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) * Affine::scale(ctx.pixelScale(), ctx.pixelScale());
     drawContents(ctx, toTarget, live_ ? DrawFilter::BakedOnly : DrawFilter::All, tw, th);
     const bool drewNothing = ctx.stats().objectsDrawn == drawnBefore;
-    empty_ = drewNothing && (!accumulates_ || fresh_);
+    empty_ = drewNothing && cleared;
     fresh_ = false;
+    if (cleared) std::fill(tiles_.begin(), tiles_.end(), false);
+    // What was drawn lies inside the contents' box (the live ones' too, to spare a walk).
+    if (!drewNothing) markTiles((toTarget * group_->localTransform()).applyToBox(group_->localBounds()));
     if (straightAlpha_ && !opaque_) {
       if (empty_) {
         pixels_.assign(static_cast<std::size_t>(tw) * th, 0);
@@ -216,7 +289,10 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       inner.setWhiteTexture(ctx.whiteTexture());
       o->draw(inner, toPixels, alpha);
       inner.flush();
-      if (ctx.stats().objectsDrawn != drawnBefore) empty_ = false;
+      if (ctx.stats().objectsDrawn != drawnBefore) {
+        empty_ = false;
+        markTiles(toPixels.applyToBox(o->localBounds()));
+      }
       continue;
     }
     // Straight alpha: the object alone into a target of its own size, read back, and laid
@@ -286,7 +362,7 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
     if (straightAlpha_ && !opaque_) {
       if (straight_ && straight_->get())
         drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
-    } else {
+    } else if (!drawsTiles() || blendMode() != BlendMode::Normal || !drawTiles(ctx, toPixels, b, alpha)) {
       drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
     }
   }

@@ -16,6 +16,10 @@
 //
 // Renderers without premultiplied blending (the software one) show a straight-alpha copy of
 // the picture; a bake composites into that copy only the pixels of the baked object.
+//
+// On the others the picture keeps a map of the square tiles drawn into (by a bake, or by a
+// redraw within the contents' box), and only those tiles are drawn onto the screen: the parts
+// where nothing was drawn cost no fill at all.
 
 #include <SDL.h>
 
@@ -52,6 +56,10 @@ class Snapshot : public DisplayObject {
   // there, and leaves it out of the live drawing from then on. Only while drawing live.
   void bake(const std::shared_ptr<DisplayObject>& object);
   int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
+  // The picture's tiles (kTile pixels square) drawn onto the screen, and how many there are.
+  static constexpr int kTile = 128;
+  int tilesInUse() const;
+  int tileCount() const { return static_cast<int>(tiles_.size()); }
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -74,6 +82,12 @@ class Snapshot : public DisplayObject {
   // The object's transform and opacity from the contents' space; false when it is not inside
   // them or would not show.
   bool placeInContents(const DisplayObject& o, Affine& m, float& alpha) const;
+  // Marks the tiles a box of target pixels touches.
+  void markTiles(const Rect& box) const;
+  bool drawsTiles() const { return !straightAlpha_ && !tiles_.empty(); }
+  // The picture drawn as its tiles in use on the target; false (nothing drawn) when it is
+  // better drawn whole.
+  bool drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
@@ -90,6 +104,10 @@ class Snapshot : public DisplayObject {
   mutable std::shared_ptr<Texture> scratch_;   // a bake's own target (straight-alpha renderers)
   mutable std::vector<Uint32> pixels_;         // straight_'s pixels
   mutable std::vector<Uint32> piece_;
+  mutable int tilesX_ = 0, tilesY_ = 0;
+  mutable std::vector<bool> tiles_;  // row by row: whether anything was drawn into the tile
+  mutable std::vector<SDL_Vertex> tileVerts_;  // drawTiles' mesh
+  mutable std::vector<int> tileIndices_;
 };
 
 std::shared_ptr<Snapshot> newSnapshot(double width, double height);

@@ -274,6 +274,53 @@ TEST_P(Render, CullsWhatCannotShow) {
   EXPECT_EQ(display->lastFrameStats().objectsDrawn, 11);
 }
 
+TEST_P(Render, WhatAnOpaqueFullScreenFillCoversIsLeftOutAndEverythingThatShowsIsKept) {
+  // Under the page: a red square at the left edge, inside a group; the page (a blue fill in a
+  // group of its own) over the screen; above it a red square that must always show.
+  struct Case {
+    const char* what;
+    double pageAlpha, pageWidth;
+    bool covered;  // the square below is left out (OpenGL) and cannot show anywhere
+  } cases[] = {{"opaque over the whole screen", 1.0, 320, true},
+               {"translucent", 0.5, 320, false},
+               {"a pixel short of the left edge", 1.0, 318, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto below = std::make_shared<Group>();
+    auto square = newRect(20, 20);
+    square->setPosition(10, 10);  // x 0..20
+    square->setFillColor(kRed);
+    below->insert(square);
+    display->stage().insert(below);
+    auto page = std::make_shared<Group>();
+    page->setAlpha(c.pageAlpha);
+    auto fill = newRect(c.pageWidth, 480);
+    fill->setPosition(160, 240);  // 318 wide: x 1..319
+    fill->setFillColor(kBlue);
+    page->insert(fill);
+    display->stage().insert(page);
+    auto above = rect(200, 200, 10, 10, kRed);
+    auto s = frame();
+    const bool gl = GetParam() == RendererKind::OpenGL;
+    EXPECT_EQ(display->lastFrameStats().objectsDrawn, gl && c.covered ? 2 : 3);
+    EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 255, 0, 0)) << describe(pixelAt(s.get(), 200, 200));
+    const Rgba edge = pixelAt(s.get(), 0, 10);
+    if (c.pageAlpha < 1) {
+      EXPECT_TRUE(isColor(edge, 128, 0, 127, 2)) << describe(edge);  // half blue over red
+    } else if (c.covered) {
+      EXPECT_TRUE(isColor(edge, 0, 0, 255)) << describe(edge);
+    } else {
+      EXPECT_TRUE(isColor(edge, 255, 0, 0)) << describe(edge);
+    }
+    const Rgba open = pixelAt(s.get(), 30, 30);  // the page over the white background
+    const int w = c.pageAlpha < 1 ? 128 : 0;
+    EXPECT_TRUE(isColor(open, w, w, 255, 2)) << describe(open);
+    below->removeSelf();
+    page->removeSelf();
+    above->removeSelf();
+  }
+}
+
 TEST_P(Render, SpritesOfOneSheetShareOneTextureAndBatch) {
   auto sheet = whiteBlueSheet();
   ASSERT_TRUE(sheet);
@@ -612,6 +659,64 @@ TEST_P(Render, ALiveSnapshotShowsTheSamePixelsBeforeAndAfterEachBake) {
   auto s = frame();
   EXPECT_TRUE(isColor(pixelAt(s.get(), 110, 240), 255, 255, 255)) << describe(pixelAt(s.get(), 110, 240));
   EXPECT_TRUE(isColor(pixelAt(s.get(), 210, 240), 153, 153, 255, 3)) << describe(pixelAt(s.get(), 210, 240));
+}
+
+TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
+  // Small squares at the picture's corners, across the seams of its tiles and cut by its
+  // right edge; the picture turned and scaled as the camera turns the playfield. Baked one by
+  // one, they must show as a picture drawn whole with the same squares shows them, though
+  // only the tiles baked into are drawn.
+  const struct {
+    double x, y;
+    Color c;
+  } squares[] = {{-252, -252, kRed}, {252, 252, kBlue},  {-133.4, -133.4, kRed},  // ends just short of the seam at 128
+                 {-22, 42, kBlue},   {254, 0, kRed},     {-252, 200, kBlue}};
+  std::vector<std::shared_ptr<RectShape>> baked;
+  auto picture = [&](bool live) {
+    auto snap = newSnapshot(512, 512);  // 512 pixels: 4 x 4 tiles of 128 from the corner at -256
+    snap->setPosition(160, 240);
+    snap->setRotation(12);
+    snap->setScale(0.6);
+    snap->setDrawsLive(live);
+    display->stage().insert(snap);
+    baked.clear();
+    for (const auto& q : squares) {
+      auto r = newRect(10, 10);
+      r->setPosition(q.x, q.y);
+      r->setFillColor(q.c);
+      r->setAlpha(0.6);
+      snap->group().insert(r);
+      baked.push_back(r);
+    }
+    return snap;
+  };
+  auto whole = picture(false);
+  auto reference = frame();
+  whole->removeSelf();
+  auto snap = picture(true);
+  frame();  // drawn live
+  for (const auto& r : baked) snap->bake(r);
+  auto shown = frame();
+  ASSERT_TRUE(reference && shown);
+  int differ = 0, coloured = 0;
+  for (int y = 0; y < shown->h; ++y)
+    for (int x = 0; x < shown->w; ++x) {
+      const Rgba a = pixelAt(reference.get(), x, y), b = pixelAt(shown.get(), x, y);
+      if (!isColor(a, b.r, b.g, b.b, 2)) ++differ;
+      if (!isColor(a, 255, 255, 255, 3)) ++coloured;
+    }
+  EXPECT_EQ(differ, 0) << "pixels unlike the whole picture's";
+  EXPECT_GT(coloured, 100) << "the squares show";
+  if (GetParam() == RendererKind::OpenGL) {
+    EXPECT_EQ(snap->tileCount(), 16);
+    EXPECT_EQ(snap->tilesInUse(), 9) << "tiles with nothing baked are not drawn";
+  }
+  // Nothing baked left: a redraw leaves no tile to draw.
+  for (const auto& r : baked) r->removeSelf();
+  snap->invalidate();
+  auto empty = frame();
+  EXPECT_TRUE(isColor(pixelAt(empty.get(), 160, 240), 255, 255, 255));
+  EXPECT_EQ(snap->tilesInUse(), 0);
 }
 
 TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
