@@ -277,7 +277,15 @@ int main(int argc, char** argv) {
     else if (a == "--no-startup") startup = false;
     else if (a.rfind("--scenes=", 0) == 0) only = a.substr(9);
     else if (a.rfind("--quorvel=", 0) == 0) binary = a.substr(10);
-    else if (a.rfind("--shots=", 0) == 0) gShots = a.substr(8);
+    else if (a.rfind("--shots=", 0) == 0) {
+      gShots = a.substr(8);
+      std::error_code ec;
+      std::filesystem::create_directories(gShots, ec);
+      if (ec) {
+        std::fprintf(stderr, "scene_table: cannot make %s: %s\n", gShots.c_str(), ec.message().c_str());
+        return 2;
+      }
+    }
     else if (a.rfind("--renderers=", 0) == 0) {
       renderers.clear();
       std::stringstream list(a.substr(12));
