@@ -79,13 +79,16 @@ class Render : public ::testing::TestWithParam<RendererKind> {
     return r;
   }
 
-  // A 2-frame sheet: a white 20x20 frame and a blue 10x10 one, as sheet.png and sheet@2x.png.
-  std::shared_ptr<ImageSheet> whiteBlueSheet() {
-    using testing::ColoredBox;
+  // The images of that sheet (its @2x variant's second frame is green, to tell them apart).
+  void writeWhiteBlueImages() {
     testing::writePng(scratch.file("sheet.png"), 30, 20,
                       {{0, 0, 20, 20, {255, 255, 255, 255}}, {20, 0, 10, 10, {0, 0, 255, 255}}});
     testing::writePng(scratch.file("sheet@2x.png"), 60, 40,
                       {{0, 0, 40, 40, {255, 255, 255, 255}}, {40, 0, 20, 20, {0, 255, 0, 255}}});
+  }
+  // A 2-frame sheet: a white 20x20 frame and a blue 10x10 one, as sheet.png and sheet@2x.png.
+  std::shared_ptr<ImageSheet> whiteBlueSheet() {
+    writeWhiteBlueImages();
     SheetDescription d;
     d.sheetContentWidth = 30;
     d.sheetContentHeight = 20;
@@ -514,10 +517,7 @@ TEST_P(Render, SheetsDecodedBehindTheFirstFrameAreReadyAfterItAndWaitedForWhenDr
 // frame, and a named file that does not exist changes nothing.
 TEST_P(Render, TheFirstFramesNamedImageDrawsOnTheFirstFrameAndIsNotCountedBehindIt) {
   display.reset();
-  testing::writePng(scratch.file("sheet.png"), 30, 20,
-                    {{0, 0, 20, 20, {255, 255, 255, 255}}, {20, 0, 10, 10, {0, 0, 255, 255}}});
-  testing::writePng(scratch.file("sheet@2x.png"), 60, 40,
-                    {{0, 0, 40, 40, {255, 255, 255, 255}}, {40, 0, 20, 20, {0, 255, 0, 255}}});
+  writeWhiteBlueImages();
   DisplayOptions o;
   o.pixelWidth = 640;
   o.pixelHeight = 960;
