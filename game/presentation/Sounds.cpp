@@ -1,12 +1,12 @@
 #include "game/presentation/Sounds.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 
 #include "engine/display/Display.h"
+#include "engine/runner/FrameTimes.h"
 #include "game/app/App.h"
 #include "game/presentation/PositionalAudio.h"
 #include "game/state/GameVars.h"
@@ -128,13 +128,6 @@ void Sounds::init() {
   audio.setVolume(kMulperVolume, kMulperRunningChannel);
 }
 
-namespace {
-double wallMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
 const Sounds::Table& Sounds::loadSounds(std::function<void()> onLoaded) {
   if (onLoaded) whenLoaded_.push_back(std::move(onLoaded));
   if (!loaded_) {
@@ -144,7 +137,7 @@ const Sounds::Table& Sounds::loadSounds(std::function<void()> onLoaded) {
     if (!app_.engine.options().headless) {
       // A window's first frames must not wait: decoding every effect for its output device
       // goes on behind them. (Headless there is no device, and reading the headers is quick.)
-      loadStartMs_ = wallMs();
+      loadStartMs_ = qv::FrameTimes::wallMs();
       // Nothing before the first frame is on screen: the splash does not wait for a sound.
       loadListener_ = app_.engine.frameListeners().add([this](double) {
         const qv::Display& display = app_.engine.display();
@@ -163,7 +156,7 @@ void Sounds::loadSome(double budgetMs) {
   const std::string folder = app_.config.shareDir + "/sounds";
   const bool android = app_.env.Platform.android;
   qv::Audio& audio = app_.engine.audio();
-  const double until = wallMs() + budgetMs;
+  const double until = qv::FrameTimes::wallMs() + budgetMs;
   do {
     if (nextToLoad_ >= toLoad_.size()) break;
     const SoundEntry& e = toLoad_[nextToLoad_++];
@@ -175,7 +168,7 @@ void Sounds::loadSome(double budgetMs) {
     auto sound = e.stream ? audio.loadStream(path) : audio.loadSound(path);
     if (sound) table_[e.name] = std::move(sound);
     else app_.print("NO SOUND FOR " + e.name);  // the engine logged the reason
-  } while (wallMs() < until);
+  } while (qv::FrameTimes::wallMs() < until);
   if (nextToLoad_ < toLoad_.size()) return;
   toLoad_.clear();
   toLoad_.shrink_to_fit();
@@ -183,7 +176,7 @@ void Sounds::loadSome(double budgetMs) {
     app_.engine.frameListeners().remove(loadListener_);
     loadListener_ = 0;
     app_.print("Sounds: " + std::to_string(table_.size()) + " loaded behind the first frame in " +
-               std::to_string(static_cast<int>(std::lround(wallMs() - loadStartMs_))) + " ms");
+               std::to_string(static_cast<int>(std::lround(qv::FrameTimes::wallMs() - loadStartMs_))) + " ms");
   }
   loaded();
 }

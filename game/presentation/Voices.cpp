@@ -1,9 +1,9 @@
 #include "game/presentation/Voices.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "engine/audio/Audio.h"
+#include "engine/runner/FrameTimes.h"
 #include "engine/display/Display.h"
 #include "engine/runner/Engine.h"
 #include "engine/storage/JsonReader.h"
@@ -78,13 +78,6 @@ const VoiceTheme* Voices::findTheme(const std::string& name) {
   return nullptr;
 }
 
-namespace {
-double wallMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
 Voices::~Voices() {
   if (loadListener_) app_.engine.frameListeners().remove(loadListener_);
 }
@@ -129,7 +122,7 @@ void Voices::listClipsToLoad() {
 
 void Voices::loadSome(double budgetMs) {
   qv::Audio& audio = app_.engine.audio();
-  const double until = wallMs() + budgetMs;
+  const double until = qv::FrameTimes::wallMs() + budgetMs;
   if (!listed_) {
     listClipsToLoad();  // a frame of its own: it looks for every file
   } else {
@@ -137,7 +130,7 @@ void Voices::loadSome(double budgetMs) {
       if (nextToLoad_ >= toLoad_.size()) break;
       const auto& [key, path] = toLoad_[nextToLoad_++];
       loaded_[key] = audio.loadSoundOnDemand(path);
-    } while (wallMs() < until);
+    } while (qv::FrameTimes::wallMs() < until);
   }
   if (nextToLoad_ < toLoad_.size()) return;
   app_.print("Voices: " + std::to_string(loaded_.size()) + " clips loaded behind the frames");
