@@ -255,7 +255,7 @@ TEST_F(VoicesTest, ABrokenThemeTableIsLoggedAndLeavesTheCharactersSilent) {
 // the game scene's init takes them without reading a file; it loads the same clips and draws
 // the same random numbers as an init that loads everything itself. An init that comes
 // before the loading is done loads the rest and the loading behind stops.
-TEST_F(VoicesTest, InAWindowTheClipsAreDecodedBehindTheFramesAndInitTakesThem) {
+TEST_F(VoicesTest, InAWindowTheClipsAreLoadedBehindTheFramesAndInitTakesThem) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string savedDriver = driver ? driver : "";
   setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a window, with nowhere to show it
