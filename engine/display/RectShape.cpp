@@ -18,10 +18,39 @@ void RectShape::draw(RenderContext& ctx, const Affine& toPixels, float alpha) co
   const double h = strokeWidth() / 2;
   if (!ctx.onTarget(toPixels, {b.x - h, b.y - h, b.w + 2 * h, b.h + 2 * h})) return;
   const std::vector<Vec2> outline = {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
-  if (hasFill() && !drawGradientAsCopy(ctx, toPixels, alpha, b))
+  if (hasFill() && !drawGradientAsCopy(ctx, toPixels, alpha, b) && !drawGrowth(ctx, toPixels, alpha, b))
     fillConvex(ctx, toPixels, alpha, outline, b.y, b.y + b.h);
   strokePath(ctx, toPixels, alpha, outline, true);
   ++ctx.stats().objectsDrawn;
+}
+
+bool RectShape::drawGrowth(RenderContext& ctx, const Affine& m, float alpha, const Rect& b) const {
+  if (!growsInPlace_) return false;
+  const Drawn before = drawn_;
+  drawn_.valid = false;
+  // Only an upright, opaque, one-colour fill without a stroke is known to cover the same pixels
+  // drawn in pieces as drawn whole.
+  if (gradient() || strokeWidth() > 0 || blendMode() != BlendMode::Normal || m.b != 0 || m.c != 0 ||
+      m.a <= 0 || m.d <= 0)
+    return false;
+  const SDL_Color c = toSdlColor(fillAt(b.y, b.y, b.y + b.h), alpha);
+  if (c.a != 255) return false;
+  // The corners exactly as fillConvex works them out.
+  const Vec2 tl = m.apply({b.x, b.y}), br = m.apply({b.x + b.w, b.y + b.h});
+  const Drawn now{true, SDL_GetRenderTarget(ctx.renderer()), static_cast<float>(tl.x), static_cast<float>(br.x),
+                  static_cast<float>(tl.y), static_cast<float>(br.y), c};
+  drawn_ = now;
+  if (!ctx.accumulates() || !before.valid || before.target != now.target || before.left != now.left ||
+      before.right != now.right || before.top != now.top || now.bottom < before.bottom ||
+      before.color.r != c.r || before.color.g != c.g || before.color.b != c.b)
+    return false;
+  if (now.bottom == before.bottom) return true;  // the picture holds it all already
+  // From a pixel above the old end, so the rows about the seam are covered however the
+  // rasteriser rounds it; the bottom corners are the whole rectangle's own.
+  const double from = std::max(b.y, b.y + (static_cast<double>(before.bottom) - 1 - tl.y) / m.d);
+  const std::vector<Vec2> part = {{b.x, from}, {b.x + b.w, from}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
+  fillConvex(ctx, m, alpha, part, b.y, b.y + b.h);
+  return true;
 }
 
 bool RectShape::paintsOverShown(const RenderContext& ctx, const Affine& m, float alpha) const {

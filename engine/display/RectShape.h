@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/display/Shape.h"
 
 namespace qv {
@@ -16,6 +18,13 @@ class RectShape : public Shape {
   double width() const { return width_; }
   double height() const { return height_; }
   void setSize(double w, double h) { width_ = w; height_ = h; }
+  // For a rectangle that only runs further down (a drip's column) in an accumulating picture:
+  // a redraw over what the picture kept draws only the part below where it ended last time,
+  // which gives the same pixels as drawing it whole while it is upright, opaque, of one colour,
+  // and keeps its top, sides and colour. Any other change, or a cleared picture, draws it whole.
+  // Meant for shapes nothing of another colour is drawn over inside the picture.
+  void setGrowsInPlace(bool on) { growsInPlace_ = on; }
+  bool growsInPlace() const { return growsInPlace_; }
 
   Rect localBounds() const override;
   void draw(RenderContext& ctx, const Affine& toPixels, float alpha) const override;
@@ -34,7 +43,20 @@ class RectShape : public Shape {
   bool opaqueGradientCover(const RenderContext& ctx, const Affine& toPixels, float alpha, const Rect& b) const;
   bool drawGradientCover(RenderContext& ctx, const Affine& toPixels, const Rect& b) const;
 
+  // Draws only what grew since the last draw into this picture; false when it must be drawn
+  // whole. Remembers this draw either way.
+  bool drawGrowth(RenderContext& ctx, const Affine& toPixels, float alpha, const Rect& b) const;
+
   double width_, height_;
+  bool growsInPlace_ = false;
+  // Where the fill was last drawn, in target pixels, and into which target with what colour.
+  struct Drawn {
+    bool valid = false;
+    const void* target = nullptr;
+    float left = 0, right = 0, top = 0, bottom = 0;
+    SDL_Color color{};
+  };
+  mutable Drawn drawn_;
   mutable std::shared_ptr<Texture> column_;  // the gradient's colours, one texel a pixel row
   mutable std::vector<Color> columnKey_;     // top and bottom it was made for
   mutable std::shared_ptr<Texture> cover_;   // the turned gradient over the whole target

@@ -97,6 +97,11 @@ class RenderContext {
   const DisplayObject* occluder() const { return occluder_; }
   void setOccluder(const DisplayObject* o) { occluder_ = o; }
 
+  // Drawing over a picture that still holds what was drawn into it last time (an accumulating
+  // Snapshot's redraw, not cleared first): a shape that only grows may draw just its new part.
+  bool accumulates() const { return accumulates_; }
+  void setAccumulates(bool on) { accumulates_ = on; }
+
  private:
   SDL_Renderer* renderer_;
   std::shared_ptr<void> token_;
@@ -115,6 +120,7 @@ class RenderContext {
   Vec2 shown_[4];
   DrawFilter filter_ = DrawFilter::All;
   const DisplayObject* occluder_ = nullptr;
+  bool accumulates_ = false;
   // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
   // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
   bool copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);

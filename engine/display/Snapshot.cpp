@@ -205,11 +205,12 @@ bool Snapshot::placeInContents(const DisplayObject& o, Affine& m, float& alpha) 
 }
 
 void Snapshot::drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilter filter, int tw,
-                            int th) const {
+                            int th, bool overKept) const {
   RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                       ctx.pixelScale(), tw, th);
   inner.setWhiteTexture(ctx.whiteTexture());
   inner.setFilter(filter);
+  inner.setAccumulates(overKept);
   if (group_->wouldDraw()) group_->draw(inner, toTarget * group_->localTransform(), static_cast<float>(group_->alpha()));
 }  // the inner context flushes into the picture here
 
@@ -223,7 +224,7 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
     const bool cleared = !accumulates_ || fresh_;
     if (cleared) clearTarget(ctx.renderer());
     const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) * Affine::scale(ctx.pixelScale(), ctx.pixelScale());
-    drawContents(ctx, toTarget, live_ ? DrawFilter::BakedOnly : DrawFilter::All, tw, th);
+    drawContents(ctx, toTarget, live_ ? DrawFilter::BakedOnly : DrawFilter::All, tw, th, !cleared);
     const bool drewNothing = ctx.stats().objectsDrawn == drawnBefore;
     empty_ = drewNothing && cleared;
     fresh_ = false;

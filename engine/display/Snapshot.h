@@ -8,7 +8,8 @@
 // - accumulating: a redraw draws the contents over the picture as it is, without clearing it
 //   first (contents that only ever grow, such as drips running down); with opaque contents
 //   (every pixel drawn fully opaque) the picture needs no straightening on renderers without
-//   a premultiplied blend mode, so nothing is ever read back.
+//   a premultiplied blend mode, so nothing is ever read back. Rectangles set to grow in place
+//   draw only their part grown since the last redraw (RectShape::setGrowsInPlace).
 // - drawing live: the picture holds only the objects baked into it (bake(), once each, over
 //   what is there), and the other contents are drawn straight to the screen above it every
 //   frame. Meant for a container at full opacity, untinted and blended normally, where drawing
@@ -76,7 +77,8 @@ class Snapshot : public DisplayObject {
   bool redrawInto(RenderContext& ctx) const;
   void bakePending(RenderContext& ctx) const;
   // Draws into the bound target with the given filter, contents mapped by toTarget.
-  void drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilter filter, int tw, int th) const;
+  void drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilter filter, int tw, int th,
+                    bool overKept) const;
   // For renderers without a premultiplied blend mode: a copy with the opacity taken out.
   void straightenCopy(RenderContext& ctx) const;
   // The object's transform and opacity from the contents' space; false when it is not inside

@@ -198,6 +198,8 @@ void GameOver::startCurtain() {
     sheet->setAnchor(0.5, 0);
     sheet->setPosition(x, kCurtainTop);
     sheet->setYScale(0.001);
+    // It only runs further down, in the one colour: each frame draws just its new part.
+    sheet->setGrowsInPlace(true);
     layers.gameOverSplodges->insert(sheet);
     layers.gameOverSplodges->insert(drop);
     const double delay = random.between(1, 1000);

@@ -746,6 +746,94 @@ TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
   }
 }
 
+TEST_P(Render, ColumnsGrowingInPlaceLeaveThePicturesOfDrawingThemWhole) {
+  // Two accumulating pictures side by side hold the same curtain of drips: columns anchored at
+  // their top that run down (yScale), each with a round drop at its end. The left one's
+  // columns grow in place (only their new part drawn each frame), the right one's are drawn
+  // whole. After every frame, the first included, the two halves of the window match pixel
+  // for pixel, also when a column starts late, shrinks, moves sideways or changes colour, and
+  // when the picture is made anew.
+  constexpr double kTop = -4, kLength = 480 + 140;
+  struct Column {
+    double x, r, delayMs, ms;
+  };
+  const Column columns[] = {{-10, 12.5, 0, 400},    {2.5, 7.25, 40, 300},  {9.75, 19.5, 250, 600},
+                            {29.25, 5.1, 10, 200},  {34.35, 16, 500, 450}, {50.35, 9.9, 120, 350},
+                            {60.25, 14.3, 700, 500}, {74.6, 11, 0, 650},   {85.6, 6.6, 333, 250},
+                            {92.2, 18.8, 90, 800},  {111, 12.2, 610, 300}, {123.2, 20, 45, 700},
+                            {150, 6.3, 200, 400}};
+  struct Side {
+    std::shared_ptr<Snapshot> snap;
+    std::shared_ptr<Group> inside;
+    std::vector<std::shared_ptr<RectShape>> sheets;
+    std::vector<std::shared_ptr<CircleShape>> drops;
+  };
+  auto makePicture = [&](Side& side, double centreX) {
+    if (side.snap) side.snap->removeSelf();
+    side.snap = newSnapshot(160, 480);
+    side.snap->setPosition(centreX, 240);
+    side.snap->setAlpha(0.85);
+    side.snap->setAccumulates(true);
+    side.snap->setOpaqueContents(true);
+    side.snap->setInvalidateEveryFrame(true);
+    display->stage().insert(side.snap);
+    side.snap->group().insert(side.inside);
+  };
+  Side sides[2];
+  for (int i = 0; i < 2; ++i) {
+    sides[i].inside = std::make_shared<Group>();
+    sides[i].inside->setPosition(-80, -240);
+    for (const Column& c : columns) {
+      auto sheet = newRect(2 * c.r, kLength);
+      sheet->setFillColor(kRed);
+      sheet->setAnchor(0.5, 0);
+      sheet->setPosition(c.x, kTop);
+      sheet->setYScale(0.001);
+      sheet->setGrowsInPlace(i == 0);
+      auto drop = newCircle(c.r);
+      drop->setFillColor(kRed);
+      drop->setPosition(c.x, kTop);
+      sides[i].inside->insert(sheet);
+      sides[i].inside->insert(drop);
+      sides[i].sheets.push_back(sheet);
+      sides[i].drops.push_back(drop);
+    }
+    makePicture(sides[i], 80 + 160 * i);
+  }
+  const std::size_t n = std::size(columns);
+  for (int f = 0; f < 66; ++f) {
+    const double now = f * 1000.0 / 60;
+    for (Side& side : sides) {
+      for (std::size_t k = 0; k < n; ++k) {
+        const double u = std::clamp((now - columns[k].delayMs) / columns[k].ms, 0.0, 1.0);
+        const double s = std::max(0.001, 1 - (1 - u) * (1 - u));  // out-quad, as the curtain runs
+        side.sheets[k]->setYScale(s);
+        side.drops[k]->setY(kTop + s * kLength);
+      }
+      // A column that shrinks for a while, one that moves sideways, one that turns blue (it
+      // overlaps no other), and a picture made anew.
+      if (f >= 20 && f < 24) side.sheets[5]->setYScale(side.sheets[5]->yScale() * 0.5);
+      if (f >= 30) side.sheets[9]->setX(columns[9].x + 1.5), side.drops[9]->setX(columns[9].x + 1.5);
+      if (f >= 12) side.sheets[12]->setFillColor(kBlue), side.drops[12]->setFillColor(kBlue);
+    }
+    if (f == 40)
+      for (int i = 0; i < 2; ++i) makePicture(sides[i], 80 + 160 * i);
+    auto s = frame();
+    ASSERT_TRUE(s);
+    int differ = 0, coloured = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const Rgba a = pixelAt(s.get(), x, y), b = pixelAt(s.get(), x + 160, y);
+        if (a.r != b.r || a.g != b.g || a.b != b.b) {
+          if (differ++ == 0) firstX = x, firstY = y;
+        }
+        if (a.g < 200) ++coloured;
+      }
+    EXPECT_EQ(differ, 0) << "frame " << f << ": first at " << firstX << "," << firstY;
+    EXPECT_GT(coloured, 0) << "frame " << f;
+  }
+}
+
 TEST_P(Render, SnapshotOfSoftContentIsNotDarkened) {
   // The container's picture holds colours with their opacity multiplied in; shown with the
   // wrong blending a half-clear blue over white would come out a dark grey-blue.
