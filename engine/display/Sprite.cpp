@@ -89,6 +89,21 @@ bool transparentTexelsDrawNothing(BlendMode mode) {
   return false;
 }
 
+// SDL's software renderer stretches a copy with steps of its own that follow the copy's size
+// and place, and rasterises a turned quad from its corners: a smaller quad there could read
+// other texels at the box's edges. It is cropped only where both the whole frame and the box
+// land upright on whole pixels, so the copy is the same texel for texel.
+bool cropsExactlyInSoftware(const Affine& m, const Rect& whole, const Rect& cropped) {
+  if (m.b != 0 || m.c != 0) return false;
+  auto onWholePixels = [&m](const Rect& r) {
+    constexpr double kEps = 1e-4;
+    for (const Vec2 p : {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y + r.h})})
+      if (std::fabs(p.x - std::round(p.x)) > kEps || std::fabs(p.y - std::round(p.y)) > kEps) return false;
+    return true;
+  };
+  return onWholePixels(whole) && onWholePixels(cropped);
+}
+
 }  // namespace
 
 void Sprite::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
@@ -114,9 +129,12 @@ void Sprite::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const
       // The same map from texels to local units as the whole frame's (exact for whole texels).
       const double fx = f->x * sheet_->texelScaleX(), fy = f->y * sheet_->texelScaleY();
       const double kx = b.w / (f->width * sheet_->texelScaleX()), ky = b.h / (f->height * sheet_->texelScaleY());
-      b = {b.x + (box->x0 - fx) * kx, b.y + (box->y0 - fy) * ky, (box->x1 - box->x0) * kx,
-           (box->y1 - box->y0) * ky};
-      u0 = box->x0 / tw, u1 = box->x1 / tw, v0 = box->y0 / th, v1 = box->y1 / th;
+      const Rect cropped{b.x + (box->x0 - fx) * kx, b.y + (box->y0 - fy) * ky, (box->x1 - box->x0) * kx,
+                         (box->y1 - box->y0) * ky};
+      if (!ctx.softwareRaster() || cropsExactlyInSoftware(toPixels, b, cropped)) {
+        b = cropped;
+        u0 = box->x0 / tw, u1 = box->x1 / tw, v0 = box->y0 / th, v1 = box->y1 / th;
+      }
     }
   }
   const Vec2 px[4] = {toPixels.apply({b.x, b.y}), toPixels.apply({b.x + b.w, b.y}),
