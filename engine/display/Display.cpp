@@ -513,11 +513,17 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
     std::error_code ec;
     return fs::is_regular_file(p, ec);
   });
+  // What of each frame is worth drawing is found from the pixels where they are decoded (on
+  // the loader's worker for the sheets decoded behind the first frame).
+  auto drawn = std::make_shared<DrawnBoxes>();
+  ImageLoader::Inspect findBoxes = [drawn, description](const SDL_Surface& pixels) {
+    drawn->boxes = findDrawnBoxes(pixels, description);
+  };
   if (loader_) {
     if (auto size = pngSize(file)) {
       ++textureLoads_;
-      auto sheet = std::make_shared<ImageSheet>(description, textureDecodedBehind(file, size->first, size->second),
-                                                file);
+      auto sheet = std::make_shared<ImageSheet>(
+          description, textureDecodedBehind(file, size->first, size->second, std::move(findBoxes)), file, drawn);
       sheets_[full] = sheet;
       return sheet;
     }
@@ -526,23 +532,25 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
       ++textureLoads_;
       // The renderer outlives every texture's use through the token the texture watches.
       auto texture = std::make_shared<Texture>(
-          size->first, size->second, [this, file] { return decodeTexture(file); }, rendererToken_);
-      auto sheet = std::make_shared<ImageSheet>(description, std::move(texture), file);
+          size->first, size->second, [this, file, findBoxes] { return decodeTexture(file, findBoxes); },
+          rendererToken_);
+      auto sheet = std::make_shared<ImageSheet>(description, std::move(texture), file, drawn);
       sheets_[full] = sheet;
       return sheet;
     }
     // Not a PNG whose header we can read: decode it now, and say what is wrong with it.
   }
-  SDL_Texture* t = decodeTexture(file);
+  SDL_Texture* t = decodeTexture(file, findBoxes);
   if (!t) return nullptr;
   ++textureLoads_;
-  auto sheet = std::make_shared<ImageSheet>(description, std::make_shared<Texture>(t, rendererToken_), file);
+  auto sheet = std::make_shared<ImageSheet>(description, std::make_shared<Texture>(t, rendererToken_), file, drawn);
   sheets_[full] = sheet;
   return sheet;
 }
 
-std::shared_ptr<Texture> Display::textureDecodedBehind(const std::string& file, int w, int h) {
-  auto job = loader_->add(file);
+std::shared_ptr<Texture> Display::textureDecodedBehind(const std::string& file, int w, int h,
+                                                       ImageLoader::Inspect inspect) {
+  auto job = loader_->add(file, std::move(inspect));
   // The renderer outlives every texture's use through the token the texture watches.
   auto texture = std::make_shared<Texture>(
       w, h,
@@ -560,13 +568,14 @@ std::shared_ptr<Texture> Display::textureDecodedBehind(const std::string& file, 
   return texture;
 }
 
-SDL_Texture* Display::decodeTexture(const std::string& file) {
+SDL_Texture* Display::decodeTexture(const std::string& file, const ImageLoader::Inspect& inspect) {
   if (!renderer_) return nullptr;
   SurfaceHandle surface(IMG_Load(file.c_str()));
   if (!surface) {
     log_.write("Display: image " + file + " failed to load: " + IMG_GetError());
     return nullptr;
   }
+  if (inspect) inspect(*surface);
   return textureFromSurface(std::move(surface), file);
 }
 

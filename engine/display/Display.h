@@ -139,15 +139,17 @@ class Display {
  private:
   bool createRenderer(RendererKind kind);
   std::string resolveAsset(const std::string& path) const;
-  // A texture of an image file, or null with the reason logged.
-  SDL_Texture* decodeTexture(const std::string& file);
+  // A texture of an image file, or null with the reason logged. `inspect` looks at the
+  // decoded pixels first.
+  SDL_Texture* decodeTexture(const std::string& file, const ImageLoader::Inspect& inspect = {});
   // A texture of decoded pixels (the surface is freed here), or null with the reason logged.
   SDL_Texture* textureFromSurface(SurfaceHandle surface, const std::string& file);
   // The loader of a window that decodes behind its first frame, already decoding the first
   // frame's images; null otherwise.
   static std::unique_ptr<ImageLoader> startLoader(const DisplayOptions& options);
-  // A sheet's texture that the image loader decodes.
-  std::shared_ptr<Texture> textureDecodedBehind(const std::string& file, int w, int h);
+  // A sheet's texture that the image loader decodes; `inspect` looks at its pixels.
+  std::shared_ptr<Texture> textureDecodedBehind(const std::string& file, int w, int h,
+                                                ImageLoader::Inspect inspect = {});
   // Makes the texture of one sheet the loader has finished (one a frame keeps frames even).
   void takeDecodedImage();
   // Width and height of a PNG from its header, or nothing when it is not a readable PNG.

@@ -17,7 +17,7 @@ ImageLoader::~ImageLoader() {
   if (worker_.joinable()) worker_.join();
 }
 
-std::shared_ptr<ImageLoader::Job> ImageLoader::add(const std::string& file) {
+std::shared_ptr<ImageLoader::Job> ImageLoader::add(const std::string& file, Inspect inspect) {
   {
     std::lock_guard lock(mutex_);
     auto it = std::find_if(unclaimed_.begin(), unclaimed_.end(),
@@ -25,10 +25,13 @@ std::shared_ptr<ImageLoader::Job> ImageLoader::add(const std::string& file) {
     if (it != unclaimed_.end()) {
       std::shared_ptr<Job> job = std::move(*it);
       unclaimed_.erase(it);
+      // One already being decoded is looked at when it is taken.
+      job->inspect_ = std::move(inspect);
       return job;
     }
   }
   auto job = std::make_shared<Job>(file);
+  job->inspect_ = std::move(inspect);
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(job);
@@ -81,10 +84,11 @@ bool ImageLoader::ready(const Job& job) const {
   return job.state_ == Job::State::Done;
 }
 
-void ImageLoader::decode(Job& job) {
+void ImageLoader::decode(Job& job, const Inspect& inspect) {
   // SDL keeps its error text per thread: it is copied while it is this thread's.
   job.surface_.reset(IMG_Load(job.file_.c_str()));
   if (!job.surface_) job.error_ = IMG_GetError();
+  else if (inspect) inspect(*job.surface_);
 }
 
 SurfaceHandle ImageLoader::take(Job& job, std::string& error) {
@@ -95,15 +99,23 @@ SurfaceHandle ImageLoader::take(Job& job, std::string& error) {
                                 [&job](const std::shared_ptr<Job>& j) { return j.get() == &job; }),
                  queue_.end());
     job.state_ = Job::State::Decoding;
+    Inspect inspect = job.inspect_;
     lock.unlock();
-    decode(job);
+    decode(job, inspect);
     lock.lock();
+    job.inspected_ = static_cast<bool>(inspect);
     job.state_ = Job::State::Done;
   }
   changed_.wait(lock, [&job] { return job.state_ != Job::State::Decoding; });
   job.state_ = Job::State::Taken;
   error = std::move(job.error_);
-  return std::move(job.surface_);
+  SurfaceHandle surface = std::move(job.surface_);
+  // Decoded before anyone said how to look at it (prefetched): looked at here.
+  Inspect late = job.inspected_ ? Inspect{} : std::move(job.inspect_);
+  job.inspect_ = nullptr;
+  lock.unlock();
+  if (late && surface) late(*surface);
+  return surface;
 }
 
 void ImageLoader::run() {
@@ -120,9 +132,11 @@ void ImageLoader::run() {
     std::shared_ptr<Job> job = std::move(queue_.front());
     queue_.pop_front();
     job->state_ = Job::State::Decoding;
+    Inspect inspect = job->inspect_;
     lock.unlock();
-    decode(*job);
+    decode(*job, inspect);
     lock.lock();
+    job->inspected_ = static_cast<bool>(inspect);
     job->state_ = Job::State::Done;
     changed_.notify_all();
   }

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,8 +34,12 @@ class ImageLoader {
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
 
-  // Queues a file; the job is shared by the caller and the queue.
-  std::shared_ptr<Job> add(const std::string& file);
+  // Looks at the decoded pixels before they are taken (e.g. to find what of each frame is
+  // transparent); runs on the worker when it decodes the file, else in take().
+  using Inspect = std::function<void(const SDL_Surface&)>;
+
+  // Queues a file; the job is shared by the caller and the queue. `inspect` may be empty.
+  std::shared_ptr<Job> add(const std::string& file, Inspect inspect = {});
   // Starts decoding these files now, ahead of start(); a later add() of the same file takes
   // its job. Call once, before anything else is queued.
   void prefetch(const std::vector<std::string>& files);
@@ -51,7 +56,7 @@ class ImageLoader {
 
  private:
   void run();
-  static void decode(Job& job);
+  static void decode(Job& job, const Inspect& inspect);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -74,6 +79,8 @@ class ImageLoader::Job {
   bool early_ = false;  // prefetched: the worker may decode it before start()
   SurfaceHandle surface_;
   std::string error_;
+  Inspect inspect_;         // guarded by the loader's mutex
+  bool inspected_ = false;  // guarded by the loader's mutex
 };
 
 }  // namespace qv

@@ -1,10 +1,14 @@
 #include "engine/display/ImageSheet.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/display/SdlHandles.h"
 #include "engine/display/Texture.h"
 
 namespace qv {
@@ -113,10 +117,70 @@ std::string chooseImageVariant(const std::string& path, int imageScale,
   return path;
 }
 
+TexelBox frameTexels(const SheetFrame& f, const SheetDescription& d, int imageW, int imageH) {
+  const long long cw = std::max(1, d.sheetContentWidth), ch = std::max(1, d.sheetContentHeight);
+  auto down = [](long long a, long long b) { return static_cast<int>(a / b); };
+  auto up = [](long long a, long long b) { return static_cast<int>((a + b - 1) / b); };
+  TexelBox t{down(1LL * f.x * imageW, cw), down(1LL * f.y * imageH, ch),
+             up(1LL * (f.x + f.width) * imageW, cw), up(1LL * (f.y + f.height) * imageH, ch)};
+  t.x0 = std::clamp(t.x0, 0, imageW), t.x1 = std::clamp(t.x1, 0, imageW);
+  t.y0 = std::clamp(t.y0, 0, imageH), t.y1 = std::clamp(t.y1, 0, imageH);
+  return t;
+}
+
+std::vector<TexelBox> findDrawnBoxes(const SDL_Surface& pixels, const SheetDescription& d) {
+  const int w = pixels.w, h = pixels.h;
+  std::vector<TexelBox> boxes;
+  boxes.reserve(d.frames.size());
+  const SDL_PixelFormat* fmt = pixels.format;
+  const bool hasKey = SDL_HasColorKey(const_cast<SDL_Surface*>(&pixels));
+  if (!fmt->Amask && !hasKey && !fmt->palette) {
+    // No alpha at all: every texel is opaque.
+    for (const SheetFrame& f : d.frames) boxes.push_back(frameTexels(f, d, w, h));
+    return boxes;
+  }
+  // Alpha is read from 32-bit pixels; any other layout is converted once.
+  SurfaceHandle converted;
+  const SDL_Surface* src = &pixels;
+  if (fmt->BytesPerPixel != 4 || !fmt->Amask || hasKey) {
+    converted.reset(SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&pixels), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!converted) {
+      for (const SheetFrame& f : d.frames) boxes.push_back(frameTexels(f, d, w, h));
+      return boxes;
+    }
+    src = converted.get();
+  }
+  const Uint32 amask = src->format->Amask;
+  const bool locked = SDL_MUSTLOCK(src) && SDL_LockSurface(const_cast<SDL_Surface*>(src)) == 0;
+  const auto* base = static_cast<const unsigned char*>(src->pixels);
+  for (const SheetFrame& f : d.frames) {
+    const TexelBox t = frameTexels(f, d, w, h);
+    TexelBox b{t.x1, t.y1, t.x0, t.y0};  // nothing seen yet
+    for (int y = t.y0; y < t.y1; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(base + static_cast<std::size_t>(y) * src->pitch);
+      int first = t.x0;
+      while (first < t.x1 && !(row[first] & amask)) ++first;
+      if (first == t.x1) continue;
+      int last = t.x1 - 1;
+      while (!(row[last] & amask)) --last;
+      b.x0 = std::min(b.x0, first), b.x1 = std::max(b.x1, last + 1);
+      b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y + 1);
+    }
+    if (b.empty()) {
+      boxes.push_back({});
+      continue;
+    }
+    boxes.push_back({std::max(t.x0, b.x0 - 1), std::max(t.y0, b.y0 - 1), std::min(t.x1, b.x1 + 1),
+                     std::min(t.y1, b.y1 + 1)});
+  }
+  if (locked) SDL_UnlockSurface(const_cast<SDL_Surface*>(src));
+  return boxes;
+}
+
 ImageSheet::ImageSheet(SheetDescription description, std::shared_ptr<Texture> texture,
-                       std::string loadedPath)
+                       std::string loadedPath, std::shared_ptr<const DrawnBoxes> drawn)
     : description_(std::move(description)), texture_(std::move(texture)),
-      loadedPath_(std::move(loadedPath)) {
+      loadedPath_(std::move(loadedPath)), drawn_(std::move(drawn)) {
   names_.resize(description_.frames.size() + 1);
   // Several names may share a frame: the alphabetically first one answers frameName().
   for (const auto& [n, i] : description_.frameIndex)
@@ -138,6 +202,11 @@ const std::string& ImageSheet::frameName(int index) const {
 const SheetFrame* ImageSheet::frame(int index) const {
   if (index < 1 || index > frameCount()) return nullptr;
   return &description_.frames[index - 1];
+}
+
+const TexelBox* ImageSheet::drawnBox(int index) const {
+  if (!drawn_ || index < 1 || index > static_cast<int>(drawn_->boxes.size())) return nullptr;
+  return &drawn_->boxes[index - 1];
 }
 
 double ImageSheet::texelScaleX() const {

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace qv {
 
 class Log;
@@ -25,6 +27,29 @@ struct SheetDescription {
   int sheetContentWidth = 0, sheetContentHeight = 0;  // size of the 1x image, pixels
   std::unordered_map<std::string, int> frameIndex;    // name -> index from 1
 };
+
+// A box of texture texels, [x0, x1) by [y0, y1); empty when it holds none.
+struct TexelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  bool operator==(const TexelBox&) const = default;
+};
+
+// What of each frame is worth drawing, found once from the decoded pixels. A frame's fully
+// transparent margins add nothing to what is drawn under blend modes that leave the target as
+// it is where alpha is 0, yet they cost fill; a sprite sends only this box.
+struct DrawnBoxes {
+  // By frame index from 1 at [index - 1]: the texels with alpha above 0, grown by one texel on
+  // each side (linear filtering at the box's edge then reads the same texels as before) and
+  // kept inside the frame; empty for a wholly transparent frame. Empty list: not known yet.
+  std::vector<TexelBox> boxes;
+};
+
+// The texels of the texture that a frame covers (its 1x rectangle scaled to the image's size,
+// widened to whole texels).
+TexelBox frameTexels(const SheetFrame& frame, const SheetDescription& description, int imageW, int imageH);
+// The drawn box of every frame of the description in these pixels.
+std::vector<TexelBox> findDrawnBoxes(const SDL_Surface& pixels, const SheetDescription& description);
 
 // Parses the JSON form ({frames, sheetContentWidth, sheetContentHeight, frameIndex}, also
 // accepted nested under "sheet"). A broken description logs the source and the field.
@@ -41,8 +66,9 @@ std::string chooseImageVariant(const std::string& path, int imageScale,
 class ImageSheet {
  public:
   // texture: shared by every sprite of the sheet; loadedPath: the file it came from.
+  // drawn: filled in when the pixels are decoded (may be null: every frame is drawn whole).
   ImageSheet(SheetDescription description, std::shared_ptr<Texture> texture,
-             std::string loadedPath);
+             std::string loadedPath, std::shared_ptr<const DrawnBoxes> drawn = nullptr);
 
   const SheetDescription& description() const { return description_; }
   int frameCount() const { return static_cast<int>(description_.frames.size()); }
@@ -55,6 +81,10 @@ class ImageSheet {
 
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   const std::string& loadedPath() const { return loadedPath_; }
+  // The box of a frame worth drawing, in texture texels, once the texture's pixels have been
+  // decoded (ask after texture()->get()); null when not known: draw the whole frame.
+  const TexelBox* drawnBox(int index) const;
+
   // Texture pixels per 1x sheet pixel (1, 2 or 4 for the usual variants).
   double texelScaleX() const;
   double texelScaleY() const;
@@ -63,6 +93,7 @@ class ImageSheet {
   SheetDescription description_;
   std::shared_ptr<Texture> texture_;
   std::string loadedPath_;
+  std::shared_ptr<const DrawnBoxes> drawn_;
   std::vector<std::string> names_;  // by index from 1; [0] unused
 };
 

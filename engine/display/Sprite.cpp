@@ -76,20 +76,69 @@ Rect Sprite::localBounds() const {
           static_cast<double>(f->height)};
 }
 
+namespace {
+
+// Whether a texel of alpha 0 leaves the target as it is under this blend mode, whatever its
+// colour: then a frame's transparent margins need not be sent.
+bool transparentTexelsDrawNothing(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Normal:  // src * srcA + dst * (1 - srcA)
+    case BlendMode::Add:     // src * srcA + dst
+      return true;
+  }
+  return false;
+}
+
+// SDL's software renderer stretches a copy with steps of its own that follow the copy's size
+// and place, and rasterises a turned quad from its corners: a smaller quad there could read
+// other texels at the box's edges. It is cropped only where both the whole frame and the box
+// land upright on whole pixels, so the copy is the same texel for texel.
+bool cropsExactlyInSoftware(const Affine& m, const Rect& whole, const Rect& cropped) {
+  if (m.b != 0 || m.c != 0) return false;
+  auto onWholePixels = [&m](const Rect& r) {
+    constexpr double kEps = 1e-4;
+    for (const Vec2 p : {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y + r.h})})
+      if (std::fabs(p.x - std::round(p.x)) > kEps || std::fabs(p.y - std::round(p.y)) > kEps) return false;
+    return true;
+  };
+  return onWholePixels(whole) && onWholePixels(cropped);
+}
+
+}  // namespace
+
 void Sprite::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
   const SheetFrame* f = sheet_->frame(sheetFrame());
   if (!f || !sheet_->texture()) return;
   SDL_Texture* tex = sheet_->texture()->get();
   if (!tex || !sheet_->texture()->belongsTo(ctx.rendererToken())) return;
-  const Rect b = localBounds();
+  Rect b = localBounds();
   if (!ctx.onTarget(toPixels, b)) return;
-  const Vec2 px[4] = {toPixels.apply({b.x, b.y}), toPixels.apply({b.x + b.w, b.y}),
-                      toPixels.apply({b.x + b.w, b.y + b.h}), toPixels.apply({b.x, b.y + b.h})};
   const float tw = static_cast<float>(sheet_->texture()->width());
   const float th = static_cast<float>(sheet_->texture()->height());
   const float sx = static_cast<float>(sheet_->texelScaleX()), sy = static_cast<float>(sheet_->texelScaleY());
-  const float u0 = f->x * sx / tw, v0 = f->y * sy / th;
-  const float u1 = (f->x + f->width) * sx / tw, v1 = (f->y + f->height) * sy / th;
+  float u0 = f->x * sx / tw, v0 = f->y * sy / th;
+  float u1 = (f->x + f->width) * sx / tw, v1 = (f->y + f->height) * sy / th;
+  // Only the part of the frame that is not fully transparent is sent: its corners and its
+  // texture coordinates shrink together, so every pixel drawn is as it was. The frame's size
+  // (bounds, hit tests, layout) stays the whole frame's.
+  if (const TexelBox* box = sheet_->drawnBox(sheetFrame()); box && transparentTexelsDrawNothing(blendMode())) {
+    if (box->empty()) return;
+    const TexelBox whole = frameTexels(*f, sheet_->description(), sheet_->texture()->width(),
+                                       sheet_->texture()->height());
+    if (!(*box == whole)) {
+      // The same map from texels to local units as the whole frame's (exact for whole texels).
+      const double fx = f->x * sheet_->texelScaleX(), fy = f->y * sheet_->texelScaleY();
+      const double kx = b.w / (f->width * sheet_->texelScaleX()), ky = b.h / (f->height * sheet_->texelScaleY());
+      const Rect cropped{b.x + (box->x0 - fx) * kx, b.y + (box->y0 - fy) * ky, (box->x1 - box->x0) * kx,
+                         (box->y1 - box->y0) * ky};
+      if (!ctx.softwareRaster() || cropsExactlyInSoftware(toPixels, b, cropped)) {
+        b = cropped;
+        u0 = box->x0 / tw, u1 = box->x1 / tw, v0 = box->y0 / th, v1 = box->y1 / th;
+      }
+    }
+  }
+  const Vec2 px[4] = {toPixels.apply({b.x, b.y}), toPixels.apply({b.x + b.w, b.y}),
+                      toPixels.apply({b.x + b.w, b.y + b.h}), toPixels.apply({b.x, b.y + b.h})};
   const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   const SDL_Color c = toSdlColor(tint(), alpha);
   const SDL_Color colors[4] = {c, c, c, c};

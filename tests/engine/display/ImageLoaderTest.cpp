@@ -69,6 +69,62 @@ TEST(ImageLoader, PrefetchedFilesDecodeBeforeStartAndAreTakenByTheirLoad) {
   EXPECT_TRUE(isExactly(pixelAt(s.get(), 3, 2), 0, 0, 255));
 }
 
+// What looks at the decoded pixels runs once for each file, before its pixels are taken: on
+// the worker when the worker decodes it, in take() when the file was prefetched before anyone
+// said how to look at it or is wanted before the worker got to it; never for a broken file.
+TEST(ImageLoader, TheDecodedPixelsAreLookedAtOnceWhereverTheyWereDecoded) {
+  ScratchDir scratch;
+  const std::string early = scratch.file("early.png"), behind = scratch.file("behind.png"),
+                    wanted = scratch.file("wanted.png"), broken = scratch.file("broken.png");
+  testing::writePng(early, 8, 4, {{0, 0, 8, 4, {0, 255, 0, 255}}});
+  testing::writePng(behind, 6, 4, {{0, 0, 6, 4, {255, 0, 0, 255}}});
+  testing::writePng(wanted, 5, 4, {{0, 0, 5, 4, {0, 0, 255, 255}}});
+  std::ofstream(broken) << "not a picture";
+
+  struct Seen {
+    int times = 0, width = 0;
+    std::thread::id on;
+  };
+  auto lookAt = [](Seen& seen) {
+    return [&seen](const SDL_Surface& s) { ++seen.times, seen.width = s.w, seen.on = std::this_thread::get_id(); };
+  };
+  Seen earlySeen, behindSeen, wantedSeen, brokenSeen;
+  const auto here = std::this_thread::get_id();
+  std::string why;
+
+  ImageLoader loader;
+  loader.prefetch({early});
+  // Decoded before the look was named: looked at when taken, on the taking thread.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a tiny file: long decoded
+  auto earlyJob = loader.add(early, lookAt(earlySeen));
+  ASSERT_TRUE(becomesReady(loader, *earlyJob));
+  EXPECT_EQ(earlySeen.times, 0);
+  ASSERT_TRUE(loader.take(*earlyJob, why)) << why;
+  EXPECT_EQ(earlySeen.times, 1);
+  EXPECT_EQ(earlySeen.width, 8);
+  EXPECT_EQ(earlySeen.on, here);
+
+  // Wanted before start(): decoded and looked at in take().
+  auto wantedJob = loader.add(wanted, lookAt(wantedSeen));
+  ASSERT_TRUE(loader.take(*wantedJob, why)) << why;
+  EXPECT_EQ(wantedSeen.times, 1);
+  EXPECT_EQ(wantedSeen.width, 5);
+  EXPECT_EQ(wantedSeen.on, here);
+
+  // Decoded behind: looked at on the worker, once, before it is taken.
+  auto behindJob = loader.add(behind, lookAt(behindSeen));
+  auto brokenJob = loader.add(broken, lookAt(brokenSeen));
+  loader.start();
+  ASSERT_TRUE(becomesReady(loader, *behindJob));
+  ASSERT_TRUE(becomesReady(loader, *brokenJob));
+  ASSERT_TRUE(loader.take(*behindJob, why)) << why;
+  EXPECT_EQ(behindSeen.times, 1);
+  EXPECT_EQ(behindSeen.width, 6);
+  EXPECT_NE(behindSeen.on, here);
+  EXPECT_FALSE(loader.take(*brokenJob, why));
+  EXPECT_EQ(brokenSeen.times, 0);
+}
+
 // A named file that is broken fails as it always did: no pixels, and the decoder's reason, once
 // the sheet's texture is wanted; a loader closed while its prefetch is queued stops cleanly.
 TEST(ImageLoader, ABrokenPrefetchedFileGivesTheDecodersReasonAndAClosedLoaderStops) {

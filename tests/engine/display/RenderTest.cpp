@@ -324,6 +324,89 @@ TEST_P(Render, WhatAnOpaqueFullScreenFillCoversIsLeftOutAndEverythingThatShowsIs
   }
 }
 
+// A sheet whose frames have fully transparent margins: frame 1 (20x20) holds a half
+// transparent box around an opaque one well inside it, frame 2 (10x10) a box touching its top
+// and right edges, frame 3 (10x10) nothing at all.
+TEST_P(Render, SpritesSendOnlyWhatOfTheirFrameIsNotTransparentAndDrawTheSamePixels) {
+  testing::writePng(scratch.file("margins.png"), 40, 30,
+                    {{5, 6, 9, 8, {255, 200, 0, 128}}, {7, 8, 4, 3, {20, 40, 250, 255}},
+                     {25, 0, 5, 4, {0, 220, 90, 255}}});
+  SheetDescription d;
+  d.sheetContentWidth = 40;
+  d.sheetContentHeight = 30;
+  d.frames = {{0, 0, 20, 20}, {20, 0, 10, 10}, {0, 20, 10, 10}};
+  d.frameIndex = {{"inside", 1}, {"edge", 2}, {"empty", 3}};
+  auto cropped = display->loadImageSheet("margins.png", d);
+  ASSERT_TRUE(cropped);
+  ASSERT_TRUE(cropped->texture()->get());
+  // Texels with alpha above 0, one more on each side, kept inside the frame.
+  ASSERT_TRUE(cropped->drawnBox(1) && cropped->drawnBox(2) && cropped->drawnBox(3));
+  EXPECT_EQ(*cropped->drawnBox(1), (TexelBox{4, 5, 15, 15}));
+  EXPECT_EQ(*cropped->drawnBox(2), (TexelBox{24, 0, 30, 5}));
+  EXPECT_TRUE(cropped->drawnBox(3)->empty());
+  // The same texture without the boxes draws every frame whole.
+  auto whole = std::make_shared<ImageSheet>(cropped->description(), cropped->texture(), cropped->loadedPath());
+  ASSERT_FALSE(whole->drawnBox(1));
+
+  struct Case {
+    const char* name;
+    const char* frame;
+    double x, y, scaleX, scaleY, rotation;
+    BlendMode blend;
+  };
+  const Case cases[] = {
+      {"upright", "inside", 40, 40, 1, 1, 0, BlendMode::Normal},
+      {"upright, whole pixels scaled", "inside", 60.5, 70.5, 3, 3, 0, BlendMode::Normal},
+      {"scaled", "inside", 101.3, 90.7, 2.7, 3.1, 0, BlendMode::Normal},
+      {"turned", "inside", 150, 200, 2.5, 2.5, 33, BlendMode::Normal},
+      {"mirrored", "inside", 120, 300, -2.2, 1.9, 0, BlendMode::Normal},
+      {"mirrored and turned, added", "inside", 200, 350, 2, -2.4, -70, BlendMode::Add},
+      {"edge, scaled", "edge", 80, 400, 4.3, 4.3, 0, BlendMode::Normal},
+      {"edge, turned", "edge", 240, 100, 3.6, 3.6, 15, BlendMode::Add},
+  };
+  auto backdrop = rect(160, 240, 320, 480, {0.3f, 0.5f, 0.4f, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto drawn = [&](const std::shared_ptr<ImageSheet>& sheet) {
+      auto sprite = newSprite(sheet, c.frame);
+      sprite->setPosition(c.x, c.y);
+      sprite->setScale(c.scaleX, c.scaleY);
+      sprite->setRotation(c.rotation);
+      sprite->setBlendMode(c.blend);
+      display->stage().insert(sprite);
+      // Bounds and hit tests keep the whole frame.
+      EXPECT_EQ(sprite->localBounds().w, sheet->frame(*sheet->frameIndex(c.frame))->width);
+      auto s = frame();
+      sprite->removeSelf();
+      return s;
+    };
+    auto a = drawn(cropped), b = drawn(whole);
+    ASSERT_TRUE(a && b);
+    int differing = 0, changed = 0;
+    for (int y = 0; y < a->h; ++y)
+      for (int x = 0; x < a->w; ++x) {
+        const Rgba p = pixelAt(a.get(), x, y), q = pixelAt(b.get(), x, y);
+        if (!isColor(p, q.r, q.g, q.b, 1)) ++differing;
+        if (!isColor(q, 77, 128, 102, 2)) ++changed;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(changed, 0);  // the sprite did draw something
+  }
+
+  // A wholly transparent frame sends nothing.
+  auto empty = newSprite(cropped, "empty");
+  empty->setPosition(50, 50);
+  display->stage().insert(empty);
+  frame();
+  EXPECT_EQ(display->lastFrameStats().objectsDrawn, 1);  // the backdrop alone
+  auto emptyWhole = newSprite(whole, "empty");
+  emptyWhole->setPosition(50, 50);
+  display->stage().insert(emptyWhole);
+  frame();
+  EXPECT_EQ(display->lastFrameStats().objectsDrawn, 2);
+  backdrop->removeSelf();
+}
+
 TEST_P(Render, SpritesOfOneSheetShareOneTextureAndBatch) {
   auto sheet = whiteBlueSheet();
   ASSERT_TRUE(sheet);
