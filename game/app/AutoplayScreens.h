@@ -49,8 +49,8 @@ class AutoplayScreens {
   static constexpr int kBrowseEvery = 4;          // home menus between visits of the select
   static constexpr int kMenuTripEvery = 6;        // quick restarts between trips to the menu
 
-  // Neither is owned; both outlive this. The seed drives the bot's own choices (which starter),
-  // kept separate from the game's generator.
+  // Neither is owned; both outlive this. The bot's own choices (which starter) come from a
+  // generator of its own, seeded with `seed`, and leave the game's generator alone.
   AutoplayScreens(App& app, AutoplayFinger& finger, std::uint64_t seed);
 
   // One frame: answers the overlay on top. True when an overlay (or a press in progress) holds

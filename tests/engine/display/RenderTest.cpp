@@ -79,7 +79,14 @@ class Render : public ::testing::TestWithParam<RendererKind> {
     return r;
   }
 
-  // The images of that sheet (its @2x variant's second frame is green, to tell them apart).
+  // How many recent log lines hold the text.
+  int linesHolding(const std::string& text) const {
+    int n = 0;
+    for (const auto& line : log.recent())
+      if (line.find(text) != std::string::npos) ++n;
+    return n;
+  }
+  // The images of that sheet (its @2x variant's second frame is green, so the two can be told from each other).
   void writeWhiteBlueImages() {
     testing::writePng(scratch.file("sheet.png"), 30, 20,
                       {{0, 0, 20, 20, {255, 255, 255, 255}}, {20, 0, 10, 10, {0, 0, 255, 255}}});
@@ -494,10 +501,7 @@ TEST_P(Render, ASheetDecodedOnFirstUseDrawsTheSameAndReportsABrokenFileOnce) {
   display->stage().insert(bad);
   s = frame();
   s = frame();
-  int reports = 0;
-  for (const auto& line : log.recent())
-    if (line.find("broken.png failed to load") != std::string::npos) ++reports;
-  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(linesHolding("broken.png failed to load"), 1);
   EXPECT_TRUE(isColor(pixelAt(s.get(), 400, 600), 255, 255, 255)) << "the broken sheet draws nothing";
   EXPECT_TRUE(isColor(pixelAt(s.get(), 200, 200), 0, 255, 0)) << "the good sheet still draws";
 
@@ -583,10 +587,7 @@ TEST_P(Render, SheetsDecodedBehindTheFirstFrameAreReadyAfterItAndWaitedForWhenDr
   display->stage().insert(bad);
   s = frame();
   s = frame();
-  int reports = 0;
-  for (const auto& line : log.recent())
-    if (line.find("broken.png failed to load") != std::string::npos) ++reports;
-  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(linesHolding("broken.png failed to load"), 1);
   EXPECT_TRUE(isColor(pixelAt(s.get(), 500, 200), 255, 255, 255)) << "the broken sheet draws nothing";
 
   // Closed with a sheet still queued for the worker.

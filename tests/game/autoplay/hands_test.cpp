@@ -1,6 +1,7 @@
 // The bot's human hands: a hazard is known only a reaction time after it shows (200-250 ms,
-// drawn per hazard), finger downs keep a person's pace (150 ms between them at the least), the finger
-// lands a few units off, and all of it comes from a stream of the seed, so a run replays.
+// drawn per hazard), finger downs come 150 ms after each other at the soonest, the finger
+// lands a few units off, and every draw comes from a generator seeded by the run's seed, so a
+// run replays.
 
 #include <gtest/gtest.h>
 
