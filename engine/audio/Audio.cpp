@@ -123,6 +123,14 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind, bo
     sound->setDecodesOnFirstPlay(true);
     return sound;
   }
+  if (file->durationMs() > decodedWholeUpToMs_) {
+    // A few seconds of sound decoded is hundreds of KB held for the whole run, for a sound
+    // heard now and then: it is decoded from the file each time it plays instead.
+    file.reset();
+    auto sound = std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
+    sound->setPlaysFromFile(true);
+    return sound;
+  }
   std::unique_ptr<AlBuffer> buffer;
   if (!decodeWhole(*file, path, buffer, frames)) return nullptr;
   return std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, std::move(buffer));
@@ -190,20 +198,28 @@ int Audio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
   if (c->active()) stopChannel(*c);
   if (device_ && sound->decodesOnFirstPlay()) decodeOnFirstPlay(*sound);
   if (sound->decodesFromFile() && !sound->streamFile()) {
-    // Opened for this play and closed when it ends. A file gone or broken since it was
-    // loaded is heard as silence, its length still kept on the clock.
-    auto file = SoundFile::open(sound->path(), log_);
-    if (file && (file->sampleRate() != sound->sampleRate() || file->channels() != sound->channels())) {
-      log_.write("Audio: stream '" + sound->path() + "' is not the sound it was when loaded");
-      file.reset();
-    }
-    if (file) sound->openStreamFile(std::move(file));
-    else log_.write("Audio: stream '" + sound->path() + "' plays silently");
+    // Opened for this play and closed when it ends.
+    if (auto file = openForPlay(*sound, "stream")) sound->openStreamFile(std::move(file));
   }
+  // A sound played from its file gets a decoder of its own for each play.
+  std::unique_ptr<SoundFile> ownFile = device_ && sound->playsFromFile() ? openForPlay(*sound, "sound") : nullptr;
   std::optional<Fade> fadeIn;
   if (options.fadeInMs > 0.0) fadeIn = Fade{nowMs_, options.fadeInMs, 0.0, c->volume(), false, true};
-  c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_, fadeIn);
+  c->start(sound, options.loops < -1 ? 0 : options.loops, std::move(options.onComplete), model_, fadeIn,
+           std::move(ownFile));
   return number;
+}
+
+std::unique_ptr<SoundFile> Audio::openForPlay(const Sound& sound, const char* what) {
+  // A file gone or broken since it was loaded is heard as silence, its length still kept on
+  // the clock.
+  auto file = SoundFile::open(sound.path(), log_);
+  if (file && (file->sampleRate() != sound.sampleRate() || file->channels() != sound.channels())) {
+    log_.write(std::string("Audio: ") + what + " '" + sound.path() + "' is not the sound it was when loaded");
+    file.reset();
+  }
+  if (!file) log_.write(std::string("Audio: ") + what + " '" + sound.path() + "' plays silently");
+  return file;
 }
 
 void Audio::reserveChannels(int count) { reserved_ = std::clamp(count, 0, kChannels); }

@@ -30,6 +30,7 @@ namespace qv {
 class AlDevice;
 class AlDeviceOpening;
 class Log;
+class SoundFile;
 
 struct AudioOptions {
   // Open the default OpenAL output. OpenAL Soft's own null backend (ALSOFT_DRIVERS=null)
@@ -62,7 +63,15 @@ class Audio {
 
   // Decodes the whole file once. Loading a path that is already loaded (and still held by
   // someone) gives the same handle. nullptr, logged, when the file is missing or not sound.
+  // With an output device, a sound longer than decodedWholeUpToMs() is not held decoded: each
+  // play decodes it from its file while it plays (see Sound::playsFromFile), sounding the
+  // same from its first sample. A file gone or broken by then plays silently, logged.
   std::shared_ptr<Sound> loadSound(const std::string& path);
+  // Whole sounds up to this long (ms) are kept decoded; longer ones play from their file.
+  // Applies to the sounds loaded after it is set.
+  static constexpr double kDecodedWholeUpToMs = 2000.0;
+  void setDecodedWholeUpToMs(double ms) { decodedWholeUpToMs_ = ms; }
+  double decodedWholeUpToMs() const { return decodedWholeUpToMs_; }
   // The same, but with an output device only the file's header is read now: the sound is
   // decoded the first time it plays, and kept from then on. For large sets of short sounds
   // of which a game hears few (the voices of characters not chosen). A file that cannot be
@@ -144,6 +153,9 @@ class Audio {
   bool decodeWhole(SoundFile& file, const std::string& path, std::unique_ptr<AlBuffer>& buffer,
                    std::int64_t& frames);
   void decodeOnFirstPlay(Sound& sound);
+  // The file a stream or a sound played from its file is decoded from for this play; null,
+  // logged, when it cannot be opened or is not the sound it was when loaded.
+  std::unique_ptr<SoundFile> openForPlay(const Sound& sound, const char* what);
 
   Log& log_;
   std::shared_ptr<AlDevice> device_;
@@ -153,6 +165,7 @@ class Audio {
   Listener listener_;
   DistanceModel model_;
   double nowMs_ = 0.0;
+  double decodedWholeUpToMs_ = kDecodedWholeUpToMs;
   bool started_ = false;
   std::unordered_map<std::string, std::weak_ptr<Sound>> wholeSounds_;
   struct Owed {

@@ -18,6 +18,9 @@ constexpr int kStreamBuffers = 4;
 constexpr int kStreamChunksPerSecond = 4;
 // Queued copies of a whole sound that repeats a set number of times.
 constexpr int kWholeCopiesQueued = 2;
+// A sound played from its file starts with half a second decoded, so that its play costs
+// the game thread little; the next update fills the rest.
+constexpr int kFirstBuffersFromFile = 2;
 }  // namespace
 
 Channel::Channel(int number) : number_(number) {}
@@ -39,7 +42,8 @@ void Channel::attachSource(std::unique_ptr<AlSource> source, const std::shared_p
 }
 
 void Channel::start(std::shared_ptr<Sound> sound, int loops, OnComplete onComplete,
-                    const DistanceModel& model, const std::optional<Fade>& fadeIn) {
+                    const DistanceModel& model, const std::optional<Fade>& fadeIn,
+                    std::unique_ptr<SoundFile> ownFile) {
   assert(sound && !active());
   sound_ = std::move(sound);
   onComplete_ = std::move(onComplete);
@@ -56,18 +60,22 @@ void Channel::start(std::shared_ptr<Sound> sound, int loops, OnComplete onComple
     startOffsetMs_ = 1000.0 * static_cast<double>(sound_->streamFrame()) / sound_->sampleRate();
   }
 
-  onSource_ = source_ && (sound_->isStream() ? sound_->streamFile() != nullptr : sound_->buffer() != nullptr);
+  ownFile_ = std::move(ownFile);
+  file_ = sound_->isStream() ? sound_->streamFile() : ownFile_.get();
+  fromFile_ = sound_->isStream() || sound_->playsFromFile();
+  onSource_ = source_ && (fromFile_ ? file_ != nullptr : sound_->buffer() != nullptr);
   if (fadeIn) startFade(*fadeIn);
   if (!onSource_) return;
   source_->setPitch(pitch_);
   source_->setPosition(position_);
   source_->setGain(volume_);
   applyDistanceModel(model);
+  streamReadFrame_ = 0;
   if (sound_->isStream()) {
     streamReadFrame_ = sound_->streamFrame();
-    sound_->streamFile()->seek(streamReadFrame_);
+    file_->seek(streamReadFrame_);
   }
-  resetQueue();
+  resetQueue(sound_->isStream() ? kStreamBuffers : kFirstBuffersFromFile);
   source_->play();
 }
 
@@ -90,6 +98,9 @@ Channel::OnComplete Channel::finish() {
     if (sound_->decodesFromFile()) sound_->closeStreamFile();
   }
   sound_.reset();
+  file_ = nullptr;
+  ownFile_.reset();
+  fromFile_ = false;
   paused_ = false;
   onSource_ = false;
   return std::move(onComplete_);
@@ -117,11 +128,11 @@ void Channel::rewind() {
   queuedStarts_.clear();
   freeStreamBuffers_.clear();
   for (auto& b : streamBuffers_) freeStreamBuffers_.push_back(b->id());
-  if (sound_->isStream()) {
+  if (fromFile_) {
     streamReadFrame_ = 0;
-    sound_->streamFile()->seek(0);
+    file_->seek(0);
   }
-  resetQueue();
+  resetQueue(kStreamBuffers);
   if (!paused_) source_->play();
 }
 
@@ -182,9 +193,9 @@ void Channel::applyDistanceModel(const DistanceModel& model) {
 }
 
 // Queues the first buffers of a fresh pass through the sound.
-void Channel::resetQueue() {
+void Channel::resetQueue(int mostBuffers) {
   drained_ = false;
-  if (sound_->isStream()) {
+  if (fromFile_) {
     streamPassesLeft_ = plays_ < 0 ? -1 : plays_ - 1;
   } else if (plays_ < 0) {
     source_->setLooping(sound_->buffer()->id());
@@ -193,11 +204,12 @@ void Channel::resetQueue() {
   } else {
     wholeCopiesLeft_ = plays_;
   }
-  fillQueue();
+  fillQueue(mostBuffers);
 }
 
-void Channel::fillQueue() {
-  if (!sound_->isStream()) {
+// mostBuffers: how many free stream buffers to fill now, at most.
+void Channel::fillQueue(int mostBuffers) {
+  if (!fromFile_) {
     while (wholeCopiesLeft_ > 0 && static_cast<int>(queuedStarts_.size()) < kWholeCopiesQueued) {
       source_->queue(sound_->buffer()->id());
       queuedStarts_.push_back(0);
@@ -205,9 +217,9 @@ void Channel::fillQueue() {
     }
     return;
   }
-  SoundFile& file = *sound_->streamFile();
+  SoundFile& file = *file_;
   const auto chunk = static_cast<std::size_t>(std::max(1, file.sampleRate() / kStreamChunksPerSecond));
-  while (!drained_ && !freeStreamBuffers_.empty()) {
+  for (int filled = 0; filled < mostBuffers && !drained_ && !freeStreamBuffers_.empty(); ++filled) {
     decoded_.clear();
     std::size_t got = file.read(chunk, decoded_);
     if (got == 0) {
@@ -245,9 +257,9 @@ bool Channel::pumpSource() {
   const bool stopped = source_->state() == AlSource::State::Stopped;
   for (unsigned id : source_->unqueueProcessed()) {
     if (!queuedStarts_.empty()) queuedStarts_.pop_front();
-    if (sound_->isStream()) freeStreamBuffers_.push_back(id);
+    if (fromFile_) freeStreamBuffers_.push_back(id);
   }
-  fillQueue();
+  fillQueue(kStreamBuffers);
   if (!stopped) return false;
   if (queuedStarts_.empty()) {
     if (sound_->isStream()) sound_->rewind();

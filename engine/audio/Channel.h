@@ -20,6 +20,7 @@ class AlBuffer;
 class AlDevice;
 class AlSource;
 class Sound;
+class SoundFile;
 
 class Channel {
  public:
@@ -39,9 +40,11 @@ class Channel {
 
   // Starts the sound from its beginning (a stream from where it was left). loops: 0 once,
   // -1 forever, n repeats n more times; fadeIn, when given, runs from the first sample.
-  // The channel must be idle (stop it first).
+  // ownFile: for a sound played from its file, the file opened for this play (null plays it
+  // silently). The channel must be idle (stop it first).
   void start(std::shared_ptr<Sound> sound, int loops, OnComplete onComplete,
-             const DistanceModel& model, const std::optional<Fade>& fadeIn = std::nullopt);
+             const DistanceModel& model, const std::optional<Fade>& fadeIn = std::nullopt,
+             std::unique_ptr<SoundFile> ownFile = nullptr);
   // Ends playback without a callback; returns the callback owed (with completed = false).
   OnComplete stop();
   void pause();
@@ -74,8 +77,8 @@ class Channel {
 
  private:
   void endFade();
-  void resetQueue();
-  void fillQueue();
+  void resetQueue(int mostBuffers);
+  void fillQueue(int mostBuffers);
   bool pumpSource();  // true when the source has played everything
   std::int64_t heardFrame() const;
   void rememberStreamPosition();
@@ -103,6 +106,11 @@ class Channel {
   bool onSource_ = false;
   int wholeCopiesLeft_ = 0;  // passes of a whole sound not yet queued
   int streamPassesLeft_ = 0;  // passes of a stream after the one being decoded, -1 forever
+  // Fed from a file while it plays: a stream's own, or this play's of a sound played from
+  // its file (ownFile_).
+  bool fromFile_ = false;
+  SoundFile* file_ = nullptr;
+  std::unique_ptr<SoundFile> ownFile_;
   std::int64_t streamReadFrame_ = 0;
   bool drained_ = false;
   std::vector<std::int16_t> decoded_;

@@ -49,6 +49,10 @@ class Sound {
   void openStreamFile(std::unique_ptr<SoundFile> file);
   void closeStreamFile();
   AlBuffer* buffer() const { return buffer_.get(); }
+  // A whole sound too long to keep decoded: each play decodes it from its file a little at a
+  // time, as a stream does, but from the start, on as many channels at once as it is asked.
+  bool playsFromFile() const { return playsFromFile_; }
+  void setPlaysFromFile(bool fromFile) { playsFromFile_ = fromFile; }
   // A whole sound whose file is decoded when it first plays (Audio::loadSoundOnDemand).
   bool decodesOnFirstPlay() const { return decodesOnFirstPlay_; }
   void setDecodesOnFirstPlay(bool later) { decodesOnFirstPlay_ = later; }
@@ -65,6 +69,7 @@ class Sound {
   int streamChannel_ = 0;
   bool decodesFromFile_ = false;
   bool decodesOnFirstPlay_ = false;
+  bool playsFromFile_ = false;
   std::unique_ptr<SoundFile> streamFile_;
   std::unique_ptr<AlBuffer> buffer_;
 };

@@ -246,5 +246,127 @@ TEST(OutputTest, ASoundLoadedOnDemandIsDecodedAtItsFirstPlayAndSoundsTheSame) {
   EXPECT_EQ(peak(m.out, 0, m.out.size()), 0.f);
 }
 
+
+// The same sound decoded whole, played on channel 8 with these loops, mixed for frames.
+std::vector<float> decodedWhole(const std::string& path, int loops, int frames) {
+  Mixed m;
+  m.audio->setDecodedWholeUpToMs(1e9);
+  auto sound = m.audio->loadSound(path);
+  EXPECT_TRUE(sound && sound->buffer());
+  m.audio->play(sound, m.recorded(8, loops));
+  m.mix(frames);
+  return m.out;
+}
+
+TEST(OutputTest, ASoundLongerThanTheLimitIsNotHeldDecodedAndSoundsTheSameFromItsFirstSample) {
+  SoundFiles files;
+  const std::string path = files.ogg("long.ogg", kTrackMs, kRate, 1);
+  {
+    Mixed m;
+    if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+  }
+  struct Case {
+    int loops;
+    int frames;
+    std::vector<bool> ended;
+  };
+  const Case cases[] = {
+      {0, static_cast<int>(kTrackFrames) + 2 * kStep, {true}},
+      {2, 3 * static_cast<int>(kTrackFrames) + 2 * kStep, {true}},
+      {-1, 5 * static_cast<int>(kTrackFrames), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("loops " + std::to_string(c.loops));
+    const std::vector<float> whole = decodedWhole(path, c.loops, c.frames);
+    Mixed m;
+    m.audio->setDecodedWholeUpToMs(299);
+    auto sound = m.audio->loadSound(path);
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(sound->playsFromFile());
+    EXPECT_EQ(sound->buffer(), nullptr) << "nothing is held decoded";
+    EXPECT_EQ(sound->frames(), kTrackFrames);
+    EXPECT_EQ(m.audio->loadSound(path), sound) << "one sound for one path";
+    ASSERT_EQ(m.audio->play(sound, m.recorded(8, c.loops)), 8);
+    m.mix(c.frames);
+    EXPECT_EQ(m.ended, c.ended);
+    EXPECT_GT(peak(m.out, 0, kStep), 0.1f) << "heard in the first mix after the play";
+    EXPECT_EQ(firstDifference(m.out, whole), -1) << "differs from the decoded sound there";
+    EXPECT_EQ(sound->buffer(), nullptr) << "nor is it kept decoded after a play";
+  }
+}
+
+TEST(OutputTest, ASoundPlayedFromItsFileOnTwoChannelsAtOnceIsHeardTwiceOverAndRewinds) {
+  SoundFiles files;
+  const std::string path = files.ogg("long.ogg", kTrackMs, kRate, 1);
+  {
+    Mixed m;
+    if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+  }
+  const int frames = static_cast<int>(kTrackFrames) + 2 * kStep;
+  const std::vector<float> once = decodedWhole(path, 0, frames);
+  Mixed m;
+  m.audio->setDecodedWholeUpToMs(0);
+  auto sound = m.audio->loadSound(path);
+  ASSERT_TRUE(sound && sound->playsFromFile());
+  ASSERT_EQ(m.audio->play(sound, m.recorded(8)), 8);
+  ASSERT_EQ(m.audio->play(sound, m.recorded(9)), 9) << "a decoder of its own for each play";
+  m.mix(frames);
+  EXPECT_EQ(m.ended, (std::vector<bool>{true, true}));
+  ASSERT_EQ(m.out.size(), once.size());
+  std::vector<float> half(m.out.size());
+  for (std::size_t i = 0; i < half.size(); ++i) half[i] = m.out[i] / 2;
+  EXPECT_EQ(firstDifference(half, once), -1);
+
+  // Rewound 200 ms in: from its first sample again, as the decoded sound is.
+  m.out.clear();
+  m.ended.clear();
+  ASSERT_EQ(m.audio->play(sound, m.recorded(8)), 8);
+  m.mix(10 * kStep);
+  m.audio->rewind(8);
+  m.mix(frames);
+  EXPECT_EQ(m.ended, std::vector<bool>{true});
+  const std::vector<float> afterRewind(m.out.begin() + 10 * kStep, m.out.end());
+  EXPECT_EQ(firstDifference(afterRewind, once), -1);
+}
+
+TEST(OutputTest, SoundsUpToTwoSecondsAreHeldDecodedAndLongerOnesPlayFromTheirFile) {
+  SoundFiles files;
+  const std::string exactly = files.ogg("two.ogg", 2000, kRate, 1);
+  const std::string longer = files.ogg("longer.ogg", 2001, kRate, 1);
+  Mixed m;
+  if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+  auto kept = m.audio->loadSound(exactly);
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->playsFromFile());
+  EXPECT_NE(kept->buffer(), nullptr);
+  auto fromFile = m.audio->loadSound(longer);
+  ASSERT_TRUE(fromFile);
+  EXPECT_TRUE(fromFile->playsFromFile());
+  EXPECT_EQ(fromFile->buffer(), nullptr);
+  // Loaded on demand (the voices), a sound is decoded whole at its first play whatever its length.
+  auto voice = m.audio->loadSoundOnDemand(files.ogg("voice.ogg", 2001, kRate, 1));
+  ASSERT_TRUE(voice);
+  EXPECT_FALSE(voice->playsFromFile());
+}
+
+TEST(OutputTest, ASoundPlayedFromAFileGoneSinceItLoadedIsLoggedSilentAndEndsOnTime) {
+  Mixed m;
+  if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+  m.audio->setDecodedWholeUpToMs(0);
+  SoundFiles files;
+  const std::string gone = files.ogg("gone.ogg", 200, kRate, 1);
+  auto sound = m.audio->loadSound(gone);
+  ASSERT_TRUE(sound && sound->playsFromFile());
+  std::filesystem::remove(gone);
+  EXPECT_EQ(m.audio->play(sound, m.recorded(3)), 3);
+  EXPECT_TRUE(m.log.contains("Audio: sound '" + gone + "' plays silently"));
+  m.mix(4410 - kStep);
+  EXPECT_TRUE(m.audio->isChannelActive(3));
+  m.mix(2 * kStep);
+  EXPECT_EQ(m.ended, std::vector<bool>{true});
+  EXPECT_FALSE(m.audio->isChannelActive(3));
+  EXPECT_EQ(peak(m.out, 0, m.out.size()), 0.f);
+}
+
 }  // namespace
 }  // namespace qv::test
