@@ -98,6 +98,7 @@ void Snapshot::onRemoved() {
 void Snapshot::bake(const std::shared_ptr<DisplayObject>& object) {
   if (!object) return;
   object->baked_ = true;
+  everBaked_ = true;
   if (!live_ || pending_.size() >= kMaxPendingBakes) {
     pending_.clear();
     redraw_ = true;
@@ -244,6 +245,19 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
   return true;
 }
 
+void Snapshot::startCleared(RenderContext& ctx) const {
+  TargetSwitch to(ctx, texture_->get());
+  if (!to.ok()) return;  // redrawn whole instead
+  clearTarget(ctx.renderer());
+  fresh_ = false;
+  empty_ = true;
+  redraw_ = false;
+  if (straightAlpha_ && !opaque_) {
+    pixels_.assign(static_cast<std::size_t>(texture_->width()) * texture_->height(), 0);
+    straight_.reset();  // made by the first bake
+  }
+}
+
 void Snapshot::straightenCopy(RenderContext& ctx) const {
   // The target holds colours multiplied by their opacity; drawn with plain blending they
   // would be multiplied twice and come out dark. Called with the target still bound.
@@ -349,22 +363,30 @@ void Snapshot::bakePending(RenderContext& ctx) const {
 void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
   const Rect b = localBounds();
   if (!ctx.onTarget(toPixels, b)) return;
-  int tw = 0, th = 0;
-  if (!ensureTarget(ctx, tw, th)) return;
-  if (redraw_ || everyFrame_) {
-    if (!redrawInto(ctx)) return;
-    redraw_ = false;
-    pending_.clear();  // the redraw drew every baked object
-  } else if (!pending_.empty()) {
-    bakePending(ctx);
-  }
-  // A picture with nothing in it is not drawn at all.
-  if (!empty_) {
-    if (straightAlpha_ && !opaque_) {
-      if (straight_ && straight_->get())
-        drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
-    } else if (!drawsTiles() || blendMode() != BlendMode::Normal || !drawTiles(ctx, toPixels, b, alpha)) {
-      drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
+  // Drawing live with nothing ever baked, there is no picture to show: it is not made (the
+  // playfield's splat pictures are larger than the screen, and the menus never splat).
+  if (!live_ || everBaked_) {
+    const bool firstPicture = !texture_;
+    int tw = 0, th = 0;
+    if (!ensureTarget(ctx, tw, th)) return;
+    // Made now for the bakes waiting: those are all it holds, so they are baked one by one
+    // into a cleared picture rather than redrawn.
+    if (firstPicture && live_ && !pending_.empty()) startCleared(ctx);
+    if (redraw_ || everyFrame_) {
+      if (!redrawInto(ctx)) return;
+      redraw_ = false;
+      pending_.clear();  // the redraw drew every baked object
+    } else if (!pending_.empty()) {
+      bakePending(ctx);
+    }
+    // A picture with nothing in it is not drawn at all.
+    if (!empty_) {
+      if (straightAlpha_ && !opaque_) {
+        if (straight_ && straight_->get())
+          drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
+      } else if (!drawsTiles() || blendMode() != BlendMode::Normal || !drawTiles(ctx, toPixels, b, alpha)) {
+        drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
+      }
     }
   }
   if (live_ && group_->wouldDraw()) {

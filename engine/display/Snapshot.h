@@ -57,6 +57,9 @@ class Snapshot : public DisplayObject {
   // there, and leaves it out of the live drawing from then on. Only while drawing live.
   void bake(const std::shared_ptr<DisplayObject>& object);
   int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
+  // Whether the picture's pixels exist. A picture drawing live is made at its first bake:
+  // until something is baked into it, it holds nothing and costs no memory.
+  bool pictureMade() const { return texture_ != nullptr; }
   // The picture's tiles (kTile pixels square) drawn onto the screen, and how many there are.
   static constexpr int kTile = 128;
   int tilesInUse() const;
@@ -75,6 +78,8 @@ class Snapshot : public DisplayObject {
   // The picture's pixel size for this context; false when the target cannot be made.
   bool ensureTarget(RenderContext& ctx, int& tw, int& th) const;
   bool redrawInto(RenderContext& ctx) const;
+  // A picture just made for its first bakes starts cleared, with nothing to redraw.
+  void startCleared(RenderContext& ctx) const;
   void bakePending(RenderContext& ctx) const;
   // Draws into the bound target with the given filter, contents mapped by toTarget.
   void drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilter filter, int tw, int th,
@@ -96,6 +101,7 @@ class Snapshot : public DisplayObject {
   bool everyFrame_ = false;
   bool accumulates_ = false, opaque_ = false, live_ = false;
   mutable bool redraw_ = true;
+  bool everBaked_ = false;
   mutable bool straightAlpha_ = false;  // the renderer shows straight_, not the target
   mutable bool empty_ = true;           // nothing drawn into the picture since it was cleared
   mutable bool fresh_ = true;           // a new target, not yet cleared

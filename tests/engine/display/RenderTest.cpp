@@ -727,10 +727,14 @@ TEST_P(Render, ALiveSnapshotShowsTheSamePixelsBeforeAndAfterEachBake) {
     }
   };
   check("both live");
+  snap->invalidate();  // a new run's empty layer, say
+  check("both live, invalidated");
+  EXPECT_FALSE(snap->pictureMade()) << "nothing baked: no picture";
   const int redraws = snap->redrawCount();
   snap->bake(red);
   EXPECT_TRUE(red->isBaked());
   check("red baked");
+  EXPECT_TRUE(snap->pictureMade());
   snap->bake(blue);
   check("both baked");
   EXPECT_EQ(snap->bakeCount(), 2);
