@@ -69,7 +69,7 @@ class Audio {
   std::shared_ptr<Sound> loadSound(const std::string& path);
   // Whole sounds up to this long (ms) are kept decoded; longer ones play from their file.
   // Applies to the sounds loaded after it is set.
-  static constexpr double kDecodedWholeUpToMs = 2000.0;
+  static constexpr double kDecodedWholeUpToMs = 1000.0;
   void setDecodedWholeUpToMs(double ms) { decodedWholeUpToMs_ = ms; }
   double decodedWholeUpToMs() const { return decodedWholeUpToMs_; }
   // The same, but with an output device only the file's header is read now: the sound is

@@ -329,10 +329,10 @@ TEST(OutputTest, ASoundPlayedFromItsFileOnTwoChannelsAtOnceIsHeardTwiceOverAndRe
   EXPECT_EQ(firstDifference(afterRewind, once), -1);
 }
 
-TEST(OutputTest, SoundsUpToTwoSecondsAreHeldDecodedAndLongerOnesPlayFromTheirFile) {
+TEST(OutputTest, SoundsUpToOneSecondAreHeldDecodedAndLongerOnesPlayFromTheirFile) {
   SoundFiles files;
-  const std::string exactly = files.ogg("two.ogg", 2000, kRate, 1);
-  const std::string longer = files.ogg("longer.ogg", 2001, kRate, 1);
+  const std::string exactly = files.ogg("one.ogg", 1000, kRate, 1);
+  const std::string longer = files.ogg("longer.ogg", 1001, kRate, 1);
   Mixed m;
   if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
   auto kept = m.audio->loadSound(exactly);
@@ -344,7 +344,7 @@ TEST(OutputTest, SoundsUpToTwoSecondsAreHeldDecodedAndLongerOnesPlayFromTheirFil
   EXPECT_TRUE(fromFile->playsFromFile());
   EXPECT_EQ(fromFile->buffer(), nullptr);
   // Loaded on demand (the voices), a sound is decoded whole at its first play whatever its length.
-  auto voice = m.audio->loadSoundOnDemand(files.ogg("voice.ogg", 2001, kRate, 1));
+  auto voice = m.audio->loadSoundOnDemand(files.ogg("voice.ogg", 1001, kRate, 1));
   ASSERT_TRUE(voice);
   EXPECT_FALSE(voice->playsFromFile());
 }
