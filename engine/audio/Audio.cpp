@@ -124,8 +124,8 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind, bo
     return sound;
   }
   if (file->durationMs() > decodedWholeUpToMs_) {
-    // A few seconds of sound decoded is hundreds of KB held for the whole run, for a sound
-    // heard now and then: it is decoded from the file each time it plays instead.
+    // Every second of sound decoded is about 90 KB held for the whole run, for a sound heard
+    // now and then: it is decoded from the file each time it plays instead.
     file.reset();
     auto sound = std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
     sound->setPlaysFromFile(true);

@@ -1,7 +1,9 @@
 #pragma once
-// A loaded sound: either decoded whole into one buffer (effects), or a stream decoded a
-// little at a time while it plays (music, long loops). Handles are shared: the game's sound
-// table, and every channel playing it, hold one.
+// A loaded sound: either a whole sound (effects) or a stream decoded a little at a time while
+// it plays (music, long loops), which carries on from where it was stopped. A whole sound is
+// decoded into one buffer, or, when it is long, decoded from its file on each play as a
+// stream is (playsFromFile). Handles are shared: the game's sound table, and every channel
+// playing it, hold one.
 
 #include <cstdint>
 #include <memory>
