@@ -125,7 +125,14 @@ std::shared_ptr<Sound> Audio::load(const std::string& path, Sound::Kind kind, bo
   }
   if (file->durationMs() > decodedWholeUpToMs_) {
     // Every second of sound decoded is about 90 KB held for the whole run, for a sound heard
-    // now and then: it is decoded from the file each time it plays instead.
+    // now and then: it is decoded from the file each time it plays instead. Its first samples
+    // are decoded now, so a file whose header reads but whose sound does not is refused here,
+    // as a sound decoded whole would be.
+    std::vector<std::int16_t> first;
+    if (file->read(1024, first) == 0) {
+      log_.write("Audio: sound '" + path + "' could not be decoded");
+      return nullptr;
+    }
     file.reset();
     auto sound = std::make_shared<Sound>(path, kind, frames, rate, channels, nullptr, nullptr);
     sound->setPlaysFromFile(true);

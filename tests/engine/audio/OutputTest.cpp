@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -347,6 +350,55 @@ TEST(OutputTest, SoundsUpToOneSecondAreHeldDecodedAndLongerOnesPlayFromTheirFile
   auto voice = m.audio->loadSoundOnDemand(files.ogg("voice.ogg", 1001, kRate, 1));
   ASSERT_TRUE(voice);
   EXPECT_FALSE(voice->playsFromFile());
+}
+
+// The same Ogg file with every audio packet's bytes set to 0xFF and each page's checksum made
+// good again: the pages, the headers and the length read as before, but no packet is audio.
+std::string withAudioGarbled(const std::string& ogg) {
+  auto crc = [](const std::string& page) {
+    std::uint32_t c = 0;
+    for (unsigned char byte : page) {
+      c ^= static_cast<std::uint32_t>(byte) << 24;
+      for (int bit = 0; bit < 8; ++bit) c = (c & 0x80000000u) ? (c << 1) ^ 0x04c11db7u : c << 1;
+    }
+    return c;
+  };
+  std::string out = ogg;
+  int packetsEnded = 0;  // the first three are the headers
+  for (std::size_t at = 0; at + 27 <= out.size() && out.compare(at, 4, "OggS") == 0;) {
+    const auto segments = static_cast<unsigned char>(out[at + 26]);
+    std::size_t body = at + 27 + segments, length = 0;
+    const bool audio = packetsEnded >= 3;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const auto lacing = static_cast<unsigned char>(out[at + 27 + i]);
+      length += lacing;
+      if (lacing < 255) ++packetsEnded;
+    }
+    if (audio) {
+      std::fill(out.begin() + static_cast<long>(body), out.begin() + static_cast<long>(body + length), '\xff');
+      std::string page = out.substr(at, body + length - at);
+      std::fill(page.begin() + 22, page.begin() + 26, '\0');
+      const std::uint32_t sum = crc(page);
+      for (int i = 0; i < 4; ++i) out[at + 22 + i] = static_cast<char>((sum >> (8 * i)) & 0xff);
+    }
+    at = body + length;
+  }
+  return out;
+}
+
+TEST(OutputTest, ALongSoundWhoseHeaderReadsButWhoseAudioDoesNotIsRefusedAtLoadWithItsName) {
+  Mixed m;
+  if (!m.ok()) GTEST_SKIP() << "no OpenAL loopback device here";
+  SoundFiles files;
+  const std::string good = files.ogg("good.ogg", 1500, kRate, 1);
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string garbled = files.raw("garbled.ogg", withAudioGarbled(bytes));
+  auto fine = m.audio->loadSound(good);
+  ASSERT_TRUE(fine);
+  EXPECT_TRUE(fine->playsFromFile());
+  EXPECT_EQ(m.audio->loadSound(garbled), nullptr);
+  EXPECT_TRUE(m.log.contains("Audio: sound '" + garbled + "'")) << m.log.recent().front();
 }
 
 TEST(OutputTest, ASoundPlayedFromAFileGoneSinceItLoadedIsLoggedSilentAndEndsOnTime) {
