@@ -92,8 +92,15 @@ std::unique_ptr<ImageLoader> Display::startLoader(const DisplayOptions& options)
   return loader;
 }
 
+std::function<void()> Display::glPreloadStart() {
+  if (options_.headless || options_.renderer == RendererKind::Software) return {};
+  return [this] {
+    glPreload_ = std::make_unique<GlDriverPreload>(GlDriverPreload::defaultFiles());
+  };
+}
+
 Display::Display(const DisplayOptions& options, Log& log)
-    : options_(options), log_(log), loader_(startLoader(options_)), video_(options.headless) {
+    : options_(options), log_(log), loader_(startLoader(options_)), video_(options.headless, glPreloadStart()) {
   fonts_ = std::make_shared<FontCache>(options_.assetRoot, log_);
   stage_ = std::make_shared<Group>();
   stage_->name = "stage";
@@ -108,6 +115,11 @@ Display::Display(const DisplayOptions& options, Log& log)
   if (kind == RendererKind::OpenGL || kind == RendererKind::Auto) made = createRenderer(RendererKind::OpenGL);
   if (!made && (kind == RendererKind::Software || kind == RendererKind::Auto))
     made = createRenderer(RendererKind::Software);
+  if (glPreload_) {
+    for (const std::string& why : glPreload_->finish())
+      log_.write("Display: the OpenGL driver could not be loaded ahead of the window: " + why);
+    glPreload_.reset();  // what the renderer uses, SDL holds on to
+  }
   if (!made) {
     log_.write(std::string("Display: no renderer could be created: ") + SDL_GetError());
     return;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/display/ContentArea.h"
+#include "engine/display/GlDriverPreload.h"
 #include "engine/display/Group.h"
 #include "engine/display/ImageLoader.h"
 #include "engine/display/RenderContext.h"
@@ -147,6 +148,8 @@ class Display {
   // The loader of a window that decodes behind its first frame, already decoding the first
   // frame's images; null otherwise.
   static std::unique_ptr<ImageLoader> startLoader(const DisplayOptions& options);
+  // Starts loading the OpenGL driver on a worker, for a window that will try OpenGL.
+  std::function<void()> glPreloadStart();
   // A sheet's texture that the image loader decodes; `inspect` looks at its pixels.
   std::shared_ptr<Texture> textureDecodedBehind(const std::string& file, int w, int h,
                                                 ImageLoader::Inspect inspect = {});
@@ -174,6 +177,9 @@ class Display {
   // Decoding behind the first frame: the worker (made first, so that the first frame's images
   // decode while the video system starts), and the textures still waiting for it.
   std::unique_ptr<ImageLoader> loader_;
+  // An OpenGL window's driver, loading on a worker while the video system starts (set from
+  // video_'s start, so declared before it); gone once the renderer is made.
+  std::unique_ptr<GlDriverPreload> glPreload_;
   SdlVideo video_;
   WindowHandle window_;
   RendererHandle renderer_;
