@@ -148,7 +148,12 @@ class Display {
   // The loader of a window that decodes behind its first frame, already decoding the first
   // frame's images; null otherwise.
   static std::unique_ptr<ImageLoader> startLoader(const DisplayOptions& options);
-  // Starts loading the OpenGL driver on a worker, for a window that will try OpenGL.
+  // Whether a window's OpenGL driver loads ahead of it, on a worker (glPreloadStart).
+  static bool willPreloadGl(const DisplayOptions& options);
+  // The first frame's image files as the window will pick them (existing PNGs only).
+  static std::vector<std::string> firstFrameFiles(const DisplayOptions& options);
+  // Starts loading the OpenGL driver on a worker, for a window that will try OpenGL; the
+  // first frame's images are decoded once it is loaded rather than beside it.
   std::function<void()> glPreloadStart();
   // A sheet's texture that the image loader decodes; `inspect` looks at its pixels.
   std::shared_ptr<Texture> textureDecodedBehind(const std::string& file, int w, int h,

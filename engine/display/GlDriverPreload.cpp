@@ -57,8 +57,9 @@ std::vector<std::string> GlDriverPreload::defaultFiles() {
   return files;
 }
 
-GlDriverPreload::GlDriverPreload(std::vector<std::string> files) : files_(std::move(files)) {
-  if (!files_.empty()) worker_ = std::thread([this] { run(); });
+GlDriverPreload::GlDriverPreload(std::vector<std::string> files, std::function<void()> then)
+    : files_(std::move(files)), then_(std::move(then)) {
+  if (!files_.empty() || then_) worker_ = std::thread([this] { run(); });
 }
 
 GlDriverPreload::~GlDriverPreload() {
@@ -88,6 +89,7 @@ void GlDriverPreload::run() {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_enable();
 #endif
+  if (then_) then_();
 }
 
 }  // namespace qv

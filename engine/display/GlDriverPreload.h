@@ -10,6 +10,7 @@
 // must start after SDL has opened its own libraries at its start (D-Bus): the dynamic loader
 // serialises every load, so a driver load begun first would hold SDL's start up instead.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,8 +28,9 @@ class GlDriverPreload {
   // software one covers a GPU's as well. In load order; the driver only when the file exists.
   static std::vector<std::string> defaultFiles();
 
-  // Starts opening the files, in order, on a worker.
-  explicit GlDriverPreload(std::vector<std::string> files);
+  // Starts opening the files, in order, on a worker; then runs `then` there (work that would
+  // otherwise compete with the driver's loading for the second core), if given.
+  explicit GlDriverPreload(std::vector<std::string> files, std::function<void()> then = {});
   // Waits for the worker, then lets go of the files (whoever opened them since keeps them).
   ~GlDriverPreload();
   GlDriverPreload(const GlDriverPreload&) = delete;
@@ -42,6 +44,7 @@ class GlDriverPreload {
   void run();
 
   const std::vector<std::string> files_;
+  std::function<void()> then_;
   std::vector<void*> handles_;       // written by the worker until joined
   std::vector<std::string> failed_;  // written by the worker until joined
   std::thread worker_;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/display/DisplayTestSupport.h"
@@ -106,6 +107,25 @@ TEST(GlDriverPreload, EachFileThatCannotBeOpenedHasItsReasonAndTheOthersStillLoa
 TEST(GlDriverPreload, NothingToOpenStartsNoWorkerAndFinishesAtOnce) {
   GlDriverPreload preload({});
   EXPECT_TRUE(preload.finish().empty());
+}
+
+// The step after the files (the first frame's pictures handed to their decoder) runs once,
+// on the worker, after the last file, and has run when finish() answers, failures or not.
+TEST(GlDriverPreload, TheStepAfterTheFilesRunsOnTheWorkerBeforeFinishAnswers) {
+  for (const std::vector<std::string>& files :
+       {std::vector<std::string>{}, std::vector<std::string>{"libc.so.6", "libqv-not-installed.so.1"}}) {
+    int runs = 0;
+    std::thread::id ranOn;
+    GlDriverPreload preload(files, [&] {
+      ++runs;
+      ranOn = std::this_thread::get_id();
+    });
+    EXPECT_EQ(preload.finish().size(), files.empty() ? 0u : 1u);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    preload.finish();
+    EXPECT_EQ(runs, 1);
+  }
 }
 
 }  // namespace
