@@ -15,8 +15,9 @@ class SdlVideo {
   // offscreen: use SDL's offscreen driver unless SDL_VIDEODRIVER already names one.
   // The driver hint steers only this start: left set, it would give a later windowed display in
   // the same process the offscreen driver too.
-  // beforeVideo runs once SDL has started its events (and opened the libraries it opens at its
-  // start) and before the video driver connects to the display server.
+  // For a window, beforeVideo runs once SDL has started its events (and opened the libraries it
+  // opens at its start) and before the video driver connects to the display server; the
+  // headless start does not run it.
   explicit SdlVideo(bool offscreen, const std::function<void()>& beforeVideo = {}) {
     if (!offscreen || SDL_getenv("SDL_VIDEODRIVER")) {
       if (beforeVideo) {
