@@ -50,8 +50,9 @@ struct DisplayOptions {
   // that its first frame (the splash) is not held up by the large sheets.
   bool decodeImagesBehind = false;
   // With decodeImagesBehind: the first frame's own images (paths as loadImageSheet takes them).
-  // Their decoding begins before the window is opened, on the loader's worker, so that the
-  // game thread meets them decoded when the first frame draws them.
+  // Their decoding begins on the loader's worker before the window is made (in an OpenGL
+  // window, once the driver has loaded ahead of it), so that the game thread meets them
+  // decoded when the first frame draws them.
   std::vector<std::string> firstFrameImages;
 };
 
@@ -146,7 +147,7 @@ class Display {
   // A texture of decoded pixels (the surface is freed here), or null with the reason logged.
   SDL_Texture* textureFromSurface(SurfaceHandle surface, const std::string& file);
   // The loader of a window that decodes behind its first frame, already decoding the first
-  // frame's images; null otherwise.
+  // frame's images unless an OpenGL driver loads first; null otherwise.
   static std::unique_ptr<ImageLoader> startLoader(const DisplayOptions& options);
   // Whether a window's OpenGL driver loads ahead of it, on a worker (glPreloadStart).
   static bool willPreloadGl(const DisplayOptions& options);
@@ -180,7 +181,8 @@ class Display {
   const DisplayOptions options_;
   Log& log_;
   // Decoding behind the first frame: the worker (made first, so that the first frame's images
-  // decode while the video system starts), and the textures still waiting for it.
+  // decode while the video system starts or the window is made), and the textures still
+  // waiting for it.
   std::unique_ptr<ImageLoader> loader_;
   // An OpenGL window's driver, loading on a worker while the video system starts (set from
   // video_'s start, so declared before it); gone once the renderer is made.
