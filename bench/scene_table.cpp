@@ -338,12 +338,14 @@ int main(int argc, char** argv) {
     }
     std::printf(" %s | %s |\n", drawn.c_str(), note.c_str());
   }
-  std::printf("\nRenderers:");
-  for (const auto& r : renderers) {
-    const auto& f = table[list.front().name][r];
-    std::printf(" %s = SDL's \"%s\" renderer;", r.c_str(), f.renderer.c_str());
+  if (!list.empty()) {  // --scenes that names none: the start-up alone
+    std::printf("\nRenderers:");
+    for (const auto& r : renderers) {
+      const auto& f = table[list.front().name][r];
+      std::printf(" %s = SDL's \"%s\" renderer;", r.c_str(), f.renderer.c_str());
+    }
+    std::printf("\n");
   }
-  std::printf("\n");
 
   if (startup) {
     std::vector<double> first, rss, peak;

@@ -68,12 +68,24 @@ class GlDriverLeaksIgnored {
 
 }  // namespace
 
+bool Display::willPreloadGl(const DisplayOptions& options) {
+  return !options.headless && options.renderer != RendererKind::Software;
+}
+
 std::unique_ptr<ImageLoader> Display::startLoader(const DisplayOptions& options) {
   if (!options.decodeImagesBehind) return nullptr;
   // The decoders are set up here, on the game thread, before the worker can use them.
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   auto loader = std::make_unique<ImageLoader>();
-  if (options.firstFrameImages.empty()) return loader;
+  // With an OpenGL driver loading on a second core, its decoding waits for the driver (see
+  // glPreloadStart): the two would only slow each other down, and the window needs the driver
+  // first.
+  if (!willPreloadGl(options)) loader->prefetch(firstFrameFiles(options));
+  return loader;
+}
+
+std::vector<std::string> Display::firstFrameFiles(const DisplayOptions& options) {
+  if (options.firstFrameImages.empty()) return {};
   // The variant the window will pick, from the size asked for; should the renderer's pixels
   // differ, the sheet picks another file and the guess is simply dropped after the first frame.
   const int imageScale = ContentArea::compute(std::max(1, options.pixelWidth), std::max(1, options.pixelHeight)).imageScale;
@@ -88,12 +100,22 @@ std::unique_ptr<ImageLoader> Display::startLoader(const DisplayOptions& options)
     });
     if (pngSize(file)) files.push_back(file);
   }
-  loader->prefetch(files);
-  return loader;
+  return files;
+}
+
+std::function<void()> Display::glPreloadStart() {
+  if (!willPreloadGl(options_)) return {};
+  return [this] {
+    std::function<void()> then;
+    if (loader_) {
+      then = [loader = loader_.get(), files = firstFrameFiles(options_)] { loader->prefetch(files); };
+    }
+    glPreload_ = std::make_unique<GlDriverPreload>(GlDriverPreload::defaultFiles(), std::move(then));
+  };
 }
 
 Display::Display(const DisplayOptions& options, Log& log)
-    : options_(options), log_(log), loader_(startLoader(options_)), video_(options.headless) {
+    : options_(options), log_(log), loader_(startLoader(options_)), video_(options.headless, glPreloadStart()) {
   fonts_ = std::make_shared<FontCache>(options_.assetRoot, log_);
   stage_ = std::make_shared<Group>();
   stage_->name = "stage";
@@ -108,6 +130,11 @@ Display::Display(const DisplayOptions& options, Log& log)
   if (kind == RendererKind::OpenGL || kind == RendererKind::Auto) made = createRenderer(RendererKind::OpenGL);
   if (!made && (kind == RendererKind::Software || kind == RendererKind::Auto))
     made = createRenderer(RendererKind::Software);
+  if (glPreload_) {
+    for (const std::string& why : glPreload_->finish())
+      log_.write("Display: the OpenGL driver could not be loaded ahead of the window: " + why);
+    glPreload_.reset();  // what the renderer uses, SDL holds on to
+  }
   if (!made) {
     log_.write(std::string("Display: no renderer could be created: ") + SDL_GetError());
     return;
@@ -125,8 +152,10 @@ Display::Display(const DisplayOptions& options, Log& log)
 }
 
 Display::~Display() {
-  // The worker stops first; then everything that holds textures lets go while the renderer
+  // The workers stop first (the driver's, which may still hand the loader its first files,
+  // before the loader's); then everything that holds textures lets go while the renderer
   // still exists.
+  glPreload_.reset();
   loader_.reset();
   pending_.clear();
   sheets_.clear();

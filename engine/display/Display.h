@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/display/ContentArea.h"
+#include "engine/display/GlDriverPreload.h"
 #include "engine/display/Group.h"
 #include "engine/display/ImageLoader.h"
 #include "engine/display/RenderContext.h"
@@ -49,8 +50,9 @@ struct DisplayOptions {
   // that its first frame (the splash) is not held up by the large sheets.
   bool decodeImagesBehind = false;
   // With decodeImagesBehind: the first frame's own images (paths as loadImageSheet takes them).
-  // Their decoding begins before the window is opened, on the loader's worker, so that the
-  // game thread meets them decoded when the first frame draws them.
+  // Their decoding begins on the loader's worker before the window is made (in an OpenGL
+  // window, once the driver has loaded ahead of it), so that the game thread meets them
+  // decoded when the first frame draws them.
   std::vector<std::string> firstFrameImages;
 };
 
@@ -145,8 +147,15 @@ class Display {
   // A texture of decoded pixels (the surface is freed here), or null with the reason logged.
   SDL_Texture* textureFromSurface(SurfaceHandle surface, const std::string& file);
   // The loader of a window that decodes behind its first frame, already decoding the first
-  // frame's images; null otherwise.
+  // frame's images unless an OpenGL driver loads first; null otherwise.
   static std::unique_ptr<ImageLoader> startLoader(const DisplayOptions& options);
+  // Whether a window's OpenGL driver loads ahead of it, on a worker (glPreloadStart).
+  static bool willPreloadGl(const DisplayOptions& options);
+  // The first frame's image files as the window will pick them (existing PNGs only).
+  static std::vector<std::string> firstFrameFiles(const DisplayOptions& options);
+  // Starts loading the OpenGL driver on a worker, for a window that will try OpenGL; the
+  // first frame's images are decoded once it is loaded rather than beside it.
+  std::function<void()> glPreloadStart();
   // A sheet's texture that the image loader decodes; `inspect` looks at its pixels.
   std::shared_ptr<Texture> textureDecodedBehind(const std::string& file, int w, int h,
                                                 ImageLoader::Inspect inspect = {});
@@ -172,8 +181,12 @@ class Display {
   const DisplayOptions options_;
   Log& log_;
   // Decoding behind the first frame: the worker (made first, so that the first frame's images
-  // decode while the video system starts), and the textures still waiting for it.
+  // decode while the video system starts or the window is made), and the textures still
+  // waiting for it.
   std::unique_ptr<ImageLoader> loader_;
+  // An OpenGL window's driver, loading on a worker while the video system starts (set from
+  // video_'s start, so declared before it); gone once the renderer is made.
+  std::unique_ptr<GlDriverPreload> glPreload_;
   SdlVideo video_;
   WindowHandle window_;
   RendererHandle renderer_;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,15 @@ class SdlVideo {
   // offscreen: use SDL's offscreen driver unless SDL_VIDEODRIVER already names one.
   // The driver hint steers only this start: left set, it would give a later windowed display in
   // the same process the offscreen driver too.
-  explicit SdlVideo(bool offscreen) {
+  // For a window, beforeVideo runs once SDL has started its events (and opened the libraries it
+  // opens at its start) and before the video driver connects to the display server; the
+  // headless start does not run it.
+  explicit SdlVideo(bool offscreen, const std::function<void()>& beforeVideo = {}) {
     if (!offscreen || SDL_getenv("SDL_VIDEODRIVER")) {
+      if (beforeVideo) {
+        events_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+        beforeVideo();
+      }
       ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
       return;
     }
@@ -26,13 +34,17 @@ class SdlVideo {
     if (before) SDL_SetHint(SDL_HINT_VIDEODRIVER, saved.c_str());
     else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   }
-  ~SdlVideo() { if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  ~SdlVideo() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (events_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  }
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
   bool ok() const { return ok_; }
 
  private:
   bool ok_ = false;
+  bool events_ = false;  // started on their own, ahead of the video
 };
 
 struct SdlWindowDestroy { void operator()(SDL_Window* w) const { if (w) SDL_DestroyWindow(w); } };

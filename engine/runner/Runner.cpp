@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -175,13 +176,6 @@ int Runner::run(const RunnerOptions& given, Game& game) {
     SDL_Window* window = engine.display().window();
     WindowIcon::apply(window, eo.assetRoot, engine.log());
     engine.setWindowState(std::make_unique<WindowState>(window, engine.log(), storedWindow));
-    engine.setControllers(std::make_unique<ControllerInput>(
-        engine.input(), engine.log(), [&engine, &game] {
-          std::optional<Vec2> p;
-          engine.errors().run([&] { p = game.controllerPoint(); });
-          const ContentArea& a = engine.area();
-          return p.value_or(Vec2{a.width / 2.0, a.height / 2.0});
-        }));
   }
   if (o.clockLocalSeconds) engine.device().setWallClock(*o.clockLocalSeconds);
   else if (recorder) {
@@ -205,6 +199,20 @@ int Runner::run(const RunnerOptions& given, Game& game) {
   extras.recorder = recorder.get();
   extras.windowW = engine.area().pixelWidth;
   extras.windowH = engine.area().pixelHeight;
+  if (!o.headless) {
+    // The game controllers start once the splash is on screen: SDL's joystick start (device
+    // scan, udev, its mapping table) is not the first frame's. A pad's presses reach the game
+    // from then on; one plugged in before is found then, as at any start.
+    extras.afterFirstPresent = [&engine, &game] {
+      engine.setControllers(std::make_unique<ControllerInput>(
+          engine.input(), engine.log(), [&engine, &game] {
+            std::optional<Vec2> p;
+            engine.errors().run([&] { p = game.controllerPoint(); });
+            const ContentArea& a = engine.area();
+            return p.value_or(Vec2{a.width / 2.0, a.height / 2.0});
+          }));
+    };
+  }
   if (recorder) {
     Recorder::Session session;
     session.seed = eo.seed;
@@ -348,6 +356,10 @@ int Runner::runWindowed(Engine& engine, ScriptRunner* script, Extras& extras) {
     }
     if (stepped) draw(engine, extras, logic);
     else SDL_Delay(1);
+    if (extras.afterFirstPresent && engine.display().presented()) {
+      const auto later = std::exchange(extras.afterFirstPresent, nullptr);
+      later();
+    }
   }
   return finish(script);
 }

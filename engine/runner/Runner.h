@@ -15,6 +15,7 @@
 
 #include <SDL_events.h>
 
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -52,6 +53,8 @@ class Runner {
     FrameTimes* frameTimes = nullptr;
     Recorder* recorder = nullptr;
     int windowW = 0, windowH = 0;  // the window size last recorded
+    // Start-up work that can wait until the first frame is on screen; run once, after it.
+    std::function<void()> afterFirstPresent;
   };
   static int runHeadless(Engine& engine, ScriptRunner* script, Extras& extras);
   static int runWindowed(Engine& engine, ScriptRunner* script, Extras& extras);

@@ -6,6 +6,7 @@
 
 #include "engine/device/Device.h"
 #include "engine/display/ContentArea.h"
+#include "engine/display/Display.h"
 #include "engine/input/ControllerInput.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Game.h"
@@ -47,6 +48,7 @@ nlohmann::json StateDocument::build(Engine& engine, Game* game) {
       {"pixelWidth", a.pixelWidth},
       {"pixelHeight", a.pixelHeight},
       {"headless", engine.options().headless},
+      {"renderer", engine.display().rendererName()},  // "opengl", "software", ...
       {"platform", Device::nameOfPlatform(dev.platform())},
       {"platformName", dev.platformName()},
       {"model", dev.model()},

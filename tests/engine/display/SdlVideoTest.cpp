@@ -33,5 +33,33 @@ TEST(SdlVideo, OnlyTheHeadlessStartAsksForTheOffscreenDriver) {
   if (hadEnv) setenv("SDL_VIDEODRIVER", savedEnv.c_str(), 1);
 }
 
+// A window's start runs its hook between SDL's events (which open SDL's own libraries) and the
+// video driver, once; its stop quits both. The headless start has no such step.
+TEST(SdlVideo, AWindowsHookRunsAfterTheEventsStartAndBeforeTheVideo) {
+  const char* env = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedEnv = env ? env : "";
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);  // a window's path, without a display server
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS | SDL_INIT_VIDEO), 0u);
+  int runs = 0;
+  Uint32 startedInHook = 0;
+  {
+    SdlVideo video(false, [&] {
+      ++runs;
+      startedInHook = SDL_WasInit(SDL_INIT_EVENTS | SDL_INIT_VIDEO);
+    });
+    ASSERT_TRUE(video.ok()) << SDL_GetError();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(startedInHook, static_cast<Uint32>(SDL_INIT_EVENTS));
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_EVENTS | SDL_INIT_VIDEO), 0u);
+  unsetenv("SDL_VIDEODRIVER");
+  {
+    SdlVideo video(true, [&] { ++runs; });
+    EXPECT_TRUE(video.ok()) << SDL_GetError();
+  }
+  EXPECT_EQ(runs, 1);
+  if (env) setenv("SDL_VIDEODRIVER", savedEnv.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace qv
