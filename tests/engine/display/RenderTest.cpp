@@ -803,6 +803,178 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   EXPECT_EQ(snap->tilesInUse(), 0);
 }
 
+// Whether two frames hold the same pixels: exactly on the software renderer (its tile copies
+// must give the very pixels of one copy), within 2 of 255 on OpenGL.
+int pixelsUnlike(SDL_Surface* a, SDL_Surface* b, bool software) {
+  int differ = 0;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x) {
+      const Rgba p = pixelAt(a, x, y), q = pixelAt(b, x, y);
+      if (!isColor(p, q.r, q.g, q.b, software ? 0 : 2)) ++differ;
+    }
+  return differ;
+}
+
+TEST_P(Render, ABakedPictureDrawnByItsTilesShowsWhatTheWholePictureShows) {
+  // A live picture larger than the screen, as the splat layers are, inside a playfield that
+  // the camera turns and zooms about its bottom centre over a sky. Half-clear squares baked
+  // into it at its corner, across the seams of its 128-pixel tiles, cut by its right edge and
+  // in its short last row; most tiles hold nothing. At each zoom and turn, drawn by its tiles
+  // in use it must show what the same picture drawn whole shows: unstretched and cut at the
+  // screen's edges, stretched past them, enlarged, shrunk to lie inside them, turned.
+  struct Square {
+    double x, y, size;
+    Color c;
+    double alpha;
+  };
+  // Picture pixels are contents + (200, 280); the tile seams are at 128, 256 and 384.
+  const Square squares[] = {{-194, -274, 12, kRed, 0.6}, {-72, -24, 20, kBlue, 0.5},
+                            {195, 0, 14, kRed, 0.7},     {0, 275, 10, kBlue, 0.8},
+                            {56, 104, 60, {0, 1, 0, 1}, 0.3}, {120, -200, 16, kRed, 0.45}};
+  if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the tile copies are the software renderer's";
+  auto master = std::make_shared<Group>();
+  display->stage().insert(master);
+  auto sky = newRect(320, 480);
+  sky->setPosition(160, 240);
+  sky->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+  master->insert(sky);
+  auto camera = std::make_shared<Group>();
+  camera->setPosition(160, 480);
+  master->insert(camera);
+  master->setDrawsTurnAsPicture(camera);
+  auto inside = std::make_shared<Group>();
+  inside->setPosition(-160, -480);
+  camera->insert(inside);
+  // Drawn live, then each square baked: the frame after that.
+  auto shown = [&](bool tiled, double dx, double dy, std::shared_ptr<Snapshot>* kept = nullptr) {
+    auto snap = newSnapshot(400, 560);
+    snap->setPosition(160 + dx, 240 + dy);
+    snap->setDrawsLive(true);
+    snap->setTiledCopies(tiled);
+    inside->insert(snap);
+    std::vector<std::shared_ptr<RectShape>> baked;
+    for (const Square& q : squares) {
+      auto r = newRect(q.size, q.size);
+      r->setPosition(q.x, q.y);
+      r->setFillColor(q.c);
+      r->setAlpha(q.alpha);
+      snap->group().insert(r);
+      baked.push_back(r);
+    }
+    frame();
+    for (const auto& r : baked) snap->bake(r);
+    frame();
+    auto s = frame();
+    if (kept) *kept = snap;
+    else snap->removeSelf();
+    return s;
+  };
+  struct Case {
+    double zoom, rotation, dx, dy;
+  };
+  const Case cases[] = {{1, 0, 0, 0},     {1, 0, 13, -7},    {0.93, 0, 0, 0}, {0.87, 0, 5, 9},
+                        {1.06, 0, -3, 4}, {0.6, 0, 0, -100}, {0.9, 3, 0, 0},  {0.97, -5, 6, -2}};
+  for (const Case& c : cases) {
+    camera->setScale(c.zoom);
+    camera->setRotation(c.rotation);
+    auto whole = shown(false, c.dx, c.dy);
+    std::shared_ptr<Snapshot> snap;
+    auto tiles = shown(true, c.dx, c.dy, &snap);
+    ASSERT_TRUE(whole && tiles);
+    EXPECT_EQ(pixelsUnlike(whole.get(), tiles.get(), true), 0)
+        << "zoom " << c.zoom << ", turned " << c.rotation << ", moved " << c.dx << "," << c.dy;
+    EXPECT_EQ(snap->tileCount(), 20);
+    EXPECT_EQ(snap->tilesInUse(), 11) << "only the tiles the squares touch";
+    // Drawn anew (its tiles then taken from its pixels), it still shows the same.
+    snap->invalidate();
+    auto redrawn = frame();
+    EXPECT_EQ(snap->tilesInUse(), 11);
+    EXPECT_EQ(pixelsUnlike(whole.get(), redrawn.get(), true), 0) << "redrawn at zoom " << c.zoom;
+    // One more square baked into a tile that held nothing shows at once, the view unchanged.
+    auto late = newRect(16, 16);
+    late->setPosition(-120, 150);
+    late->setFillColor(kRed);
+    late->setAlpha(0.7);
+    snap->group().insert(late);
+    const Vec2 at = Affine::rotateDegrees(c.rotation).apply({c.zoom * (c.dx - 120), c.zoom * (c.dy + 150 - 240)});
+    const int lx = static_cast<int>(std::lround(160 + at.x)), ly = static_cast<int>(std::lround(480 + at.y));
+    snap->bake(late);
+    auto reddened = frame();
+    const Rgba before = pixelAt(redrawn.get(), lx, ly), after = pixelAt(reddened.get(), lx, ly);
+    EXPECT_FALSE(before.r > before.g + 60) << "the sky before: " << describe(before);
+    EXPECT_TRUE(after.r > after.g + 60) << "zoom " << c.zoom << ": " << describe(after);
+    EXPECT_EQ(snap->tilesInUse(), 12);
+    snap->removeSelf();
+  }
+  // The squares do show (the comparison is not between two empty screens): blue at half over
+  // the sky's (131, 148, 161) there.
+  camera->setScale(1);
+  camera->setRotation(0);
+  auto s = shown(true, 0, 0);
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 160 - 72, 240 - 24), 66, 74, 208, 6))
+      << describe(pixelAt(s.get(), 160 - 72, 240 - 24));
+}
+
+TEST_P(Render, ACurtainPictureDrawnByItsTilesShowsWhatTheWholePictureShows) {
+  // An accumulating picture of opaque columns shown at half opacity (the game-over curtain),
+  // larger than the screen: two columns running down frame by frame. Only the tiles under the
+  // columns are in use, and drawn by them the picture shows what it shows drawn whole, after
+  // every frame, the first included, also moved so that the screen cuts it elsewhere.
+  struct Side {
+    std::shared_ptr<Snapshot> snap;
+    std::vector<std::shared_ptr<RectShape>> columns;
+  };
+  auto make = [&](bool tiled, double dx) {
+    Side side;
+    side.snap = newSnapshot(512, 512);  // 4 x 4 tiles from the corner at (-256, -256)
+    side.snap->setPosition(160 + dx, 240);
+    side.snap->setAlpha(0.5);
+    side.snap->setAccumulates(true);
+    side.snap->setOpaqueContents(true);
+    side.snap->setInvalidateEveryFrame(true);
+    side.snap->setTiledCopies(tiled);
+    display->stage().insert(side.snap);
+    // Picture pixels 146..166 by 6..206, and 306..326 by 6..306 at full length.
+    for (const auto& [x, length] : {std::pair{-100.0, 200.0}, std::pair{60.0, 300.0}}) {
+      auto column = newRect(20, length);
+      column->setAnchor(0.5, 0);
+      column->setPosition(x, -250);
+      column->setFillColor({0.66f, 0.02f, 0.06f, 1});
+      column->setYScale(0.05);
+      side.snap->group().insert(column);
+      side.columns.push_back(column);
+    }
+    return side;
+  };
+  auto backdrop = rect(160, 240, 320, 480, {0.9f, 0.85f, 0.4f, 1});
+  auto stripe = rect(100, 240, 30, 480, kBlue);  // something under the curtain to show through
+  const bool software = GetParam() == RendererKind::Software;
+  for (double dx : {0.0, -37.0}) {
+    Side whole = make(false, dx), tiles = make(true, dx);
+    for (int step = 0; step < 4; ++step) {
+      const double yScale = 0.05 + 0.3 * step;
+      for (auto* side : {&whole, &tiles})
+        for (auto& c : side->columns) c->setYScale(std::min(1.0, yScale));
+      tiles.snap->setVisible(false);
+      whole.snap->setVisible(true);
+      auto a = frame();
+      whole.snap->setVisible(false);
+      tiles.snap->setVisible(true);
+      auto b = frame();
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(pixelsUnlike(a.get(), b.get(), software), 0) << "step " << step << ", moved " << dx;
+    }
+    EXPECT_EQ(tiles.snap->tileCount(), 16);
+    EXPECT_EQ(tiles.snap->tilesInUse(), 5) << "the tiles under the two columns";
+    // The curtain shows at half opacity over the stripe.
+    auto s = frame();
+    const Rgba over = pixelAt(s.get(), static_cast<int>(160 + dx - 100), 20);
+    EXPECT_TRUE(isColor(over, (168 + 230) / 2, (5 + 217) / 2, (15 + 102) / 2, 6)) << describe(over);
+    whole.snap->removeSelf();
+    tiles.snap->removeSelf();
+  }
+}
+
 TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
   // A drip running down over three frames leaves its whole track; the picture shown at half
   // opacity over white is the drip's colour at half, on every renderer.
