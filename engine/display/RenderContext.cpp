@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/display/StretchCache.h"
 #include "engine/display/Texture.h"
 
 namespace qv {
@@ -248,6 +249,44 @@ RenderContext::RectangleCopy RenderContext::planRectangle(SDL_Texture* texture, 
   return plan;
 }
 
+SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blend, const RectangleCopy& plan) {
+  if (!stretches_ || !stretches_->enabled() || !software_ || plan.unscaled || plan.flipX || plan.flipY) return nullptr;
+  if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return nullptr;
+  const SDL_Rect& dst = plan.dst;
+  // Small ones cost little to stretch afresh.
+  if (static_cast<std::int64_t>(dst.w) * dst.h < 64 * 64 || dst.w > 65535 || dst.h > 65535) return nullptr;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  int access = 0;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  // A smoothed picture whose texels stay as they are (a sheet), four bytes a texel.
+  if (SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC ||
+      SDL_BYTESPERPIXEL(format) != 4 || format == SDL_PIXELFORMAT_ARGB2101010 ||
+      SDL_GetTextureScaleMode(texture, &mode) != 0 || mode != SDL_ScaleModeLinear)
+    return nullptr;
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer_, &viewport);
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (viewport.x != 0 || viewport.y != 0 || scaleX != 1.f || scaleY != 1.f) return nullptr;
+  int sw = 0, sh = 0;
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
+    if (SDL_QueryTexture(t, nullptr, nullptr, &sw, &sh) != 0) return nullptr;
+  } else if (SDL_GetRendererOutputSize(renderer_, &sw, &sh) != 0) {
+    return nullptr;
+  }
+  // SDL stretches a copy reaching past the target's edges whole into a picture of its size
+  // and copies that, cut by the clip; one inside them the same way (smoothed and blended),
+  // unless the clip cuts it, when the stretch itself is cut.
+  const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= sw && dst.y + dst.h <= sh;
+  if (inside && SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w || dst.y + dst.h > clip.y + clip.h)
+      return nullptr;
+  }
+  return stretches_->stretched(renderer_, token_, texture, plan.src, dst.w, dst.h);
+}
+
 bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v) {
   const RectangleCopy plan = planRectangle(texture, blend, v);
   const SDL_Color c = plan.color;
@@ -264,6 +303,19 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
     case RectangleCopy::Copy: break;
   }
   flush();
+  if (SDL_Texture* kept = keptStretch(texture, blend, plan)) {
+    const SDL_Rect whole{0, 0, plan.dst.w, plan.dst.h};
+    SDL_SetTextureBlendMode(kept, blend);
+    SDL_SetTextureColorMod(kept, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(kept, c.a);
+    const int drawn = SDL_RenderCopy(renderer_, kept, &whole, &plan.dst);
+    SDL_SetTextureColorMod(kept, 255, 255, 255);
+    SDL_SetTextureAlphaMod(kept, 255);
+    if (drawn == 0) {
+      ++stats_.copies;
+      return true;
+    }
+  }
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(texture, c.a);
@@ -476,6 +528,9 @@ bool RenderContext::copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const 
   // The rasteriser takes the nearest texel; the turned copy does the same (its smoothing is
   // slower still). The scale mode is read when the copy runs: it is flushed at once.
   SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+  // SDL reads the scale mode when a copy runs, not when it is queued: the copies of this
+  // texture still queued run first, with its own smoothing.
+  SDL_RenderFlush(renderer_);
   SDL_GetTextureScaleMode(texture, &scaleMode);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(texture, blend);

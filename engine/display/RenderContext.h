@@ -20,6 +20,7 @@ namespace qv {
 
 class DisplayObject;
 class FontCache;
+class StretchCache;
 class Texture;
 
 inline SDL_BlendMode sdlBlendMode(BlendMode m) {
@@ -49,6 +50,10 @@ class RenderContext {
   // untextured rectangles.
   void setWhiteTexture(SDL_Texture* t) { white_ = t; }
   SDL_Texture* whiteTexture() const { return white_; }
+
+  // The software renderer's kept stretches (StretchCache.h), not owned; null keeps none.
+  void setStretchCache(StretchCache* c) { stretches_ = c; }
+  StretchCache* stretchCache() const { return stretches_; }
 
   SDL_Renderer* renderer() const { return renderer_; }
   const std::shared_ptr<void>& rendererToken() const { return token_; }
@@ -137,6 +142,7 @@ class RenderContext {
   double pixelScale_;
   int targetW_, targetH_;
   SDL_Texture* white_ = nullptr;
+  StretchCache* stretches_ = nullptr;
   SDL_Texture* batchTexture_ = nullptr;
   SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
   std::vector<SDL_Vertex> verts_;
@@ -157,6 +163,9 @@ class RenderContext {
     SDL_Color color{};
   };
   RectangleCopy planRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v) const;
+  // The kept stretch a planned copy can be drawn from with the pixels SDL's own stretch would
+  // give; null when there is none to be had.
+  SDL_Texture* keptStretch(SDL_Texture* texture, SDL_BlendMode blend, const RectangleCopy& plan);
   // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
   // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
   bool copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);

@@ -244,6 +244,7 @@ void Snapshot::drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilt
   RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                       ctx.pixelScale(), tw, th);
   inner.setWhiteTexture(ctx.whiteTexture());
+  inner.setStretchCache(ctx.stretchCache());
   inner.setFilter(filter);
   inner.setAccumulates(overKept);
   if (group_->wouldDraw()) group_->draw(inner, toTarget * group_->localTransform(), static_cast<float>(group_->alpha()));
@@ -332,6 +333,7 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                           ctx.pixelScale(), tw, th);
       inner.setWhiteTexture(ctx.whiteTexture());
+      inner.setStretchCache(ctx.stretchCache());
       o->draw(inner, toPixels, alpha);
       inner.flush();
       if (ctx.stats().objectsDrawn != drawnBefore) {
@@ -364,6 +366,7 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                           ctx.pixelScale(), w, h);
       inner.setWhiteTexture(ctx.whiteTexture());
+      inner.setStretchCache(ctx.stretchCache());
       o->draw(inner, Affine::translate(-x0, -y0) * toPixels, alpha);
       inner.flush();
       const SDL_Rect area{0, 0, w, h};

@@ -975,6 +975,107 @@ TEST_P(Render, ACurtainPictureDrawnByItsTilesShowsWhatTheWholePictureShows) {
   }
 }
 
+TEST_P(Render, SmoothedSpritesStretchedFromAKeptStretchShowWhatSdlsOwnStretchShows) {
+  // Two frames of soft texels (steps of opacity) drawn stretched over a backdrop, tinted and
+  // half clear, inside the screen and past its edges; a second sprite draws the other frame at
+  // the very same size. With the stretches kept, each frame shows what SDL's own stretching
+  // shows, the frame that makes the stretch and the one drawn from it, and a sprite drawn at a
+  // new size is stretched anew.
+  testing::writePng(scratch.file("soft.png"), 400, 200,
+                    {{20, 20, 160, 160, {250, 120, 30, 90}}, {50, 50, 100, 100, {30, 200, 90, 200}},
+                     {80, 80, 30, 30, {255, 255, 255, 255}}, {220, 10, 160, 180, {40, 60, 240, 140}},
+                     {260, 60, 60, 60, {240, 240, 40, 255}}});
+  SheetDescription d;
+  d.sheetContentWidth = 400;
+  d.sheetContentHeight = 200;
+  d.frames = {{0, 0, 200, 200}, {200, 0, 200, 200}};
+  d.frameIndex = {{"warm", 1}, {"cool", 2}};
+  auto sheet = display->loadImageSheet("soft.png", d);
+  ASSERT_TRUE(sheet);
+  rect(160, 240, 320, 480, {0.3f, 0.5f, 0.7f, 1});
+  rect(100, 240, 40, 480, {0.9f, 0.9f, 0.2f, 1});
+  auto warm = newSprite(sheet, "warm"), cool = newSprite(sheet, "cool");
+  for (const auto& s : {warm, cool}) display->stage().insert(s);
+  warm->setTint(0.9f, 0.5f, 0.7f, 1);
+  warm->setAlpha(0.6);
+  const bool software = GetParam() == RendererKind::Software;
+  StretchCache& kept = display->stretchCache();
+  struct Case {
+    double x, y, scale;
+  };
+  for (const Case& c : {Case{100, 200, 0.43}, Case{10, 30, 0.61}, Case{300, 470, 0.505}, Case{160, 240, 1.35},
+                        Case{290, 200, 0.68}}) {
+    warm->setPosition(c.x, c.y);
+    warm->setScale(c.scale);
+    cool->setPosition(c.x + 30, c.y + 20);
+    cool->setScale(c.scale);
+    kept.setEnabled(false);
+    auto sdl = frame();
+    kept.setEnabled(true);
+    const int before = kept.made();
+    auto making = frame();
+    ASSERT_TRUE(sdl && making);
+    EXPECT_EQ(pixelsUnlike(sdl.get(), making.get(), software), 0) << "stretched at " << c.scale;
+    for (int again = 0; again < 3; ++again) {
+      auto from = frame();
+      ASSERT_TRUE(from);
+      EXPECT_EQ(pixelsUnlike(sdl.get(), from.get(), software), 0) << "kept at " << c.scale;
+    }
+    if (software) {
+      EXPECT_EQ(kept.made() - before, 2) << "each frame's stretch made once, at " << c.scale;
+      EXPECT_EQ(kept.kept(), 2u);
+    }
+  }
+  // What a frame leaves undrawn is let go at the next.
+  warm->setVisible(false);
+  cool->setVisible(false);
+  frame();
+  frame();
+  EXPECT_EQ(kept.kept(), 0u);
+}
+
+TEST_P(Render, AStretchedSpriteKeepsItsSmoothingWhenATurnedOneOfItsSheetFollows) {
+  // A smoothed sprite stretched (SDL's own stretch, none kept), then a large turned sprite of
+  // the same sheet, which is copied turned with the nearest texels: the stretched one shows
+  // exactly as it does alone, smoothed.
+  testing::writePng(scratch.file("pair.png"), 200, 100,
+                    {{0, 0, 100, 100, {255, 255, 255, 255}}, {10, 10, 20, 80, {200, 30, 40, 255}},
+                     {40, 20, 40, 40, {20, 90, 220, 160}}, {100, 0, 100, 100, {250, 200, 40, 255}}});
+  SheetDescription d;
+  d.sheetContentWidth = 200;
+  d.sheetContentHeight = 100;
+  d.frames = {{0, 0, 100, 100}, {100, 0, 100, 100}};
+  d.frameIndex = {{"striped", 1}, {"plain", 2}};
+  auto sheet = display->loadImageSheet("pair.png", d);
+  ASSERT_TRUE(sheet);
+  display->stretchCache().setEnabled(false);
+  auto stretched = newSprite(sheet, "striped");
+  stretched->setPosition(90, 120);
+  stretched->setScale(1.37);
+  display->stage().insert(stretched);
+  auto turned = newSprite(sheet, "plain");
+  turned->setPosition(200, 360);
+  turned->setScale(1.2);
+  turned->setRotation(30);
+  display->stage().insert(turned);
+  turned->setVisible(false);
+  auto alone = frame();
+  turned->setVisible(true);
+  auto both = frame();
+  ASSERT_TRUE(alone && both);
+  int differ = 0, smooth = 0;
+  for (int y = 40; y < 200; ++y)
+    for (int x = 10; x < 170; ++x) {
+      const Rgba a = pixelAt(alone.get(), x, y), b = pixelAt(both.get(), x, y);
+      if (!isColor(a, b.r, b.g, b.b, GetParam() == RendererKind::Software ? 0 : 2)) ++differ;
+      // Smoothing leaves colours between the stripe's and the white around it.
+      if (a.r > 215 && a.r < 245 && a.g > 40 && a.g < 235) ++smooth;
+    }
+  EXPECT_EQ(differ, 0) << "pixels of the stretched sprite changed by the turned one";
+  EXPECT_GT(smooth, 10) << "the stretch is smoothed";
+  EXPECT_TRUE(isColor(pixelAt(both.get(), 200, 360), 250, 200, 40)) << describe(pixelAt(both.get(), 200, 360));
+}
+
 TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
   // A drip running down over three frames leaves its whole track; the picture shown at half
   // opacity over white is the drip's colour at half, on every renderer.
