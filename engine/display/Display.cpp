@@ -161,6 +161,7 @@ Display::~Display() {
   sheets_.clear();
   stage_.reset();
   white_.reset();
+  stretches_.setEnabled(false);
   rendererToken_.reset();
   renderer_.reset();
   window_.reset();
@@ -262,9 +263,11 @@ void Display::render() {
   takeDecodedImage();
   int w = 0, h = 0;
   pixelSize(w, h);
+  stretches_.newFrame();
   {
     RenderContext ctx(r, rendererToken_, *fonts_, stats_, area_.scale, w, h);
     ctx.setWhiteTexture(white_ ? white_->get() : nullptr);
+    ctx.setStretchCache(&stretches_);
     drawStage(ctx);
   }
   // The renderer batches its commands: they run here, so the present's time is its own.
@@ -407,6 +410,7 @@ std::shared_ptr<Texture> Display::renderToTexture(int w, int h, const Color& cle
   {
     RenderContext ctx(r, rendererToken_, *fonts_, stats, area_.scale, w, h);
     ctx.setWhiteTexture(white_ ? white_->get() : nullptr);
+    ctx.setStretchCache(&stretches_);
     draw(ctx);
   }
   SDL_SetRenderTarget(r, previous);

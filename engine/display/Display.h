@@ -22,6 +22,7 @@
 #include "engine/display/ImageLoader.h"
 #include "engine/display/RenderContext.h"
 #include "engine/display/SdlHandles.h"
+#include "engine/display/StretchCache.h"
 #include "engine/display/Text.h"
 
 namespace qv {
@@ -133,6 +134,8 @@ class Display {
   // A text that measures itself at once with this display's fonts.
   std::shared_ptr<Text> newText(TextOptions options);
   FontCache& fonts() { return *fonts_; }
+  // The software renderer's kept stretches of smoothed sprites (see StretchCache.h).
+  StretchCache& stretchCache() { return stretches_; }
   std::weak_ptr<FontCache> fontsPtr() { return fonts_; }
 
   SDL_Window* window() { return window_.get(); }
@@ -195,6 +198,7 @@ class Display {
   std::shared_ptr<void> rendererToken_;  // expires before the renderer goes
   std::shared_ptr<Texture> white_;  // 1x1 white, see RenderContext::setWhiteTexture
   std::shared_ptr<FontCache> fonts_;
+  StretchCache stretches_;
   ContentArea area_;
   std::shared_ptr<Group> stage_;
   Color background_{1.f, 1.f, 1.f, 1.f};

@@ -206,6 +206,7 @@ bool Group::drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, floa
   {
     RenderContext upright(r, ctx.rendererToken(), ctx.fonts(), ctx.stats(), ctx.pixelScale(), bw, bh);
     upright.setWhiteTexture(ctx.whiteTexture());
+    upright.setStretchCache(ctx.stretchCache());
     upright.setFilter(ctx.filter());
     upright.setShownQuad(shown);
     // What lies below the turned child (the sky) is drawn stretched two pixels past the

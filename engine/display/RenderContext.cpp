@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/display/StretchCache.h"
+#include "engine/display/Texture.h"
+
 namespace qv {
 
 SDL_Color toSdlColor(const Color& c, float alpha) {
@@ -159,8 +162,10 @@ void RenderContext::addTriangles(SDL_Texture* texture, SDL_BlendMode blend, cons
   }
 }
 
-bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v) {
-  if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD && blend != SDL_BLENDMODE_NONE) return false;
+RenderContext::RectangleCopy RenderContext::planRectangle(SDL_Texture* texture, SDL_BlendMode blend,
+                                                         const SDL_Vertex* v) const {
+  RectangleCopy plan;
+  if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD && blend != SDL_BLENDMODE_NONE) return plan;
   constexpr float kEps = 1e-3f;
   auto same = [](float a, float b) { return std::fabs(a - b) <= kEps; };
   const auto& p = v;
@@ -171,11 +176,13 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
   auto level = [](float a, float b) { return std::fabs(a - b) <= kUpright; };
   if (!level(p[0].position.y, p[1].position.y) || !level(p[2].position.y, p[3].position.y) ||
       !level(p[0].position.x, p[3].position.x) || !level(p[1].position.x, p[2].position.x))
-    return false;
+    return plan;
   const SDL_Color c = v[0].color;
   for (int i = 1; i < 4; ++i)
-    if (std::memcmp(&v[i].color, &c, sizeof c) != 0) return false;  // a gradient
-  if (c.a == 0 && blend != SDL_BLENDMODE_NONE) return true;     // draws nothing
+    if (std::memcmp(&v[i].color, &c, sizeof c) != 0) return plan;  // a gradient
+  plan.color = c;
+  plan.kind = RectangleCopy::Nothing;
+  if (c.a == 0 && blend != SDL_BLENDMODE_NONE) return plan;     // draws nothing
   float x0 = p[0].position.x, x1 = p[1].position.x, y0 = p[0].position.y, y1 = p[3].position.y;
   bool flipX = x1 < x0, flipY = y1 < y0;
   if (flipX) std::swap(x0, x1);
@@ -189,23 +196,19 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
     return static_cast<int>(std::fabs(a - r) <= kEps ? r : std::floor(a));
   };
   SDL_Rect dst{whole(x0), whole(y0), whole(x1 - x0), whole(y1 - y0)};
-  if (dst.w <= 0 || dst.h <= 0) return true;  // no whole pixel
-  if (dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= targetW_ || dst.y >= targetH_) return true;
+  if (dst.w <= 0 || dst.h <= 0) return plan;  // no whole pixel
+  if (dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= targetW_ || dst.y >= targetH_) return plan;
   if (!texture) {
-    flush();
-    SDL_SetRenderDrawBlendMode(renderer_, blend == SDL_BLENDMODE_BLEND && c.a == 255 ? SDL_BLENDMODE_NONE : blend);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_Rect onTarget;
     const SDL_Rect target{0, 0, targetW_, targetH_};
-    if (SDL_IntersectRect(&dst, &target, &onTarget)) SDL_RenderFillRect(renderer_, &onTarget);
-    ++stats_.copies;
-    return true;
+    if (SDL_IntersectRect(&dst, &target, &plan.dst)) plan.kind = RectangleCopy::Fill;
+    return plan;
   }
+  plan.kind = RectangleCopy::NotOne;
   int tw = 0, th = 0;
-  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return false;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return plan;
   if (!same(v[0].tex_coord.y * th, v[1].tex_coord.y * th) || !same(v[2].tex_coord.y * th, v[3].tex_coord.y * th) ||
       !same(v[0].tex_coord.x * tw, v[3].tex_coord.x * tw) || !same(v[1].tex_coord.x * tw, v[2].tex_coord.x * tw))
-    return false;
+    return plan;
   float su0 = v[0].tex_coord.x * tw, su1 = v[1].tex_coord.x * tw;
   float sv0 = v[0].tex_coord.y * th, sv1 = v[3].tex_coord.y * th;
   // The texels from the left and top edges on: the copy is mirrored where they run backwards.
@@ -217,11 +220,11 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
   if (flipY) std::swap(sv0, sv1);
   // Copies take whole texels; a frame cut at a fraction of one stays a pair of triangles.
   auto texel = [](float a) { return std::fabs(a - std::round(a)) <= 0.01f; };
-  if (!texel(su0) || !texel(su1) || !texel(sv0) || !texel(sv1)) return false;
+  if (!texel(su0) || !texel(su1) || !texel(sv0) || !texel(sv1)) return plan;
   SDL_Rect src{static_cast<int>(std::lround(su0)), static_cast<int>(std::lround(sv0)), 0, 0};
   src.w = static_cast<int>(std::lround(su1)) - src.x;
   src.h = static_cast<int>(std::lround(sv1)) - src.y;
-  if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+  if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return plan;
   // A size within half a pixel of the texels' is theirs: copied, not stretched.
   if (std::fabs((x1 - x0) - src.w) < 0.5f) dst.w = src.w;
   if (std::fabs((y1 - y0) - src.h) < 0.5f) dst.h = src.h;
@@ -235,19 +238,236 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
   } else if (static_cast<double>(dst.w) * dst.h > 4.0 * targetW_ * targetH_) {
     // SDL stretches or mirrors a copy reaching past the edges whole, through a surface of its
     // size: far larger than the screen, the clipped triangles are cheaper.
-    return false;
+    return plan;
+  }
+  plan.kind = RectangleCopy::Copy;
+  plan.src = src;
+  plan.dst = dst;
+  plan.flipX = flipX;
+  plan.flipY = flipY;
+  plan.unscaled = unscaled;
+  return plan;
+}
+
+SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blend, const RectangleCopy& plan) {
+  if (!stretches_ || !stretches_->enabled() || !software_ || plan.unscaled || plan.flipX || plan.flipY) return nullptr;
+  if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return nullptr;
+  const SDL_Rect& dst = plan.dst;
+  // Small ones cost little to stretch afresh.
+  if (static_cast<std::int64_t>(dst.w) * dst.h < 64 * 64 || dst.w > 65535 || dst.h > 65535) return nullptr;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  int access = 0;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  // A smoothed picture whose texels stay as they are (a sheet), four bytes a texel.
+  if (SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC ||
+      SDL_BYTESPERPIXEL(format) != 4 || format == SDL_PIXELFORMAT_ARGB2101010 ||
+      SDL_GetTextureScaleMode(texture, &mode) != 0 || mode != SDL_ScaleModeLinear)
+    return nullptr;
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer_, &viewport);
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (viewport.x != 0 || viewport.y != 0 || scaleX != 1.f || scaleY != 1.f) return nullptr;
+  int sw = 0, sh = 0;
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
+    if (SDL_QueryTexture(t, nullptr, nullptr, &sw, &sh) != 0) return nullptr;
+  } else if (SDL_GetRendererOutputSize(renderer_, &sw, &sh) != 0) {
+    return nullptr;
+  }
+  // SDL stretches a copy reaching past the target's edges whole into a picture of its size
+  // and copies that, cut by the clip; one inside them the same way (smoothed and blended),
+  // unless the clip cuts it, when the stretch itself is cut.
+  const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= sw && dst.y + dst.h <= sh;
+  if (inside && SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w || dst.y + dst.h > clip.y + clip.h)
+      return nullptr;
+  }
+  return stretches_->stretched(renderer_, token_, texture, plan.src, dst.w, dst.h);
+}
+
+bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v) {
+  const RectangleCopy plan = planRectangle(texture, blend, v);
+  const SDL_Color c = plan.color;
+  switch (plan.kind) {
+    case RectangleCopy::NotOne: return false;
+    case RectangleCopy::Nothing: return true;
+    case RectangleCopy::Fill:
+      flush();
+      SDL_SetRenderDrawBlendMode(renderer_, blend == SDL_BLENDMODE_BLEND && c.a == 255 ? SDL_BLENDMODE_NONE : blend);
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(renderer_, &plan.dst);
+      ++stats_.copies;
+      return true;
+    case RectangleCopy::Copy: break;
   }
   flush();
+  if (SDL_Texture* kept = keptStretch(texture, blend, plan)) {
+    const SDL_Rect whole{0, 0, plan.dst.w, plan.dst.h};
+    SDL_SetTextureBlendMode(kept, blend);
+    SDL_SetTextureColorMod(kept, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(kept, c.a);
+    const int drawn = SDL_RenderCopy(renderer_, kept, &whole, &plan.dst);
+    SDL_SetTextureColorMod(kept, 255, 255, 255);
+    SDL_SetTextureAlphaMod(kept, 255);
+    if (drawn == 0) {
+      ++stats_.copies;
+      return true;
+    }
+  }
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(texture, c.a);
-  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  if (flip) SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  else SDL_RenderCopy(renderer_, texture, &src, &dst);
+  const int flip = (plan.flipX ? SDL_FLIP_HORIZONTAL : 0) | (plan.flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip) SDL_RenderCopyEx(renderer_, texture, &plan.src, &plan.dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else SDL_RenderCopy(renderer_, texture, &plan.src, &plan.dst);
   // Triangles take their colour from their corners alone; the modulation is put back anyway.
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
   ++stats_.copies;
+  return true;
+}
+
+bool RenderContext::copyPictureTiles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex v[4],
+                                     const PictureTiles& tiles, StretchScratch& kept) {
+  if (!software_ || !texture || !tiles.used || tiles.size <= 0 || tiles.cols <= 0 || tiles.rows <= 0 ||
+      tiles.used->size() != static_cast<std::size_t>(tiles.cols) * tiles.rows)
+    return false;
+  const RectangleCopy plan = planRectangle(texture, blend, v);
+  if (plan.kind == RectangleCopy::Nothing) return true;
+  if (plan.kind != RectangleCopy::Copy || plan.flipX || plan.flipY) return false;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, &format, nullptr, &tw, &th) != 0) return false;
+  if (tiles.cols * tiles.size < tw || tiles.rows * tiles.size < th) return false;
+  // SDL places the copy as it stands on the target: no viewport offset, no scaling.
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer_, &viewport);
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (viewport.x != 0 || viewport.y != 0 || scaleX != 1.f || scaleY != 1.f) return false;
+  int sw = 0, sh = 0;  // the size of what is drawn into
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
+    if (SDL_QueryTexture(t, nullptr, nullptr, &sw, &sh) != 0) return false;
+  } else if (SDL_GetRendererOutputSize(renderer_, &sw, &sh) != 0) {
+    return false;
+  }
+  const SDL_Rect& src = plan.src;
+  const SDL_Rect& dst = plan.dst;
+  SDL_Rect shown = dst;  // the pixels the copy lands on
+  if (!plan.unscaled) {
+    // SDL stretches a copy that lies inside the target straight onto it, mixing by rules of
+    // its own; one reaching past the edges it stretches whole into a surface of its size (the
+    // nearest texel under each pixel) and copies that unscaled. Here that second way is
+    // followed for the part on the target alone, from the picture's own pixels.
+    if (dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= sw && dst.y + dst.h <= sh) return false;
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    if (!tiles.pixels || format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetTextureScaleMode(texture, &mode) != 0 ||
+        mode != SDL_ScaleModeNearest)
+      return false;
+    const SDL_Rect surface{0, 0, sw, sh};
+    if (!SDL_IntersectRect(&dst, &surface, &shown)) return true;
+  }
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_IntersectRect(&shown, &clip, &shown)) return true;
+  }
+  // The texel column and row under each pixel shown: as SDL's stretch walks them, in 16.16
+  // fixed point from half a step in.
+  texelX_.resize(static_cast<std::size_t>(shown.w));
+  texelY_.resize(static_cast<std::size_t>(shown.h));
+  auto walk = [&](std::vector<int>& out, int from, int srcStart, int srcLen, int dstStart, int dstLen) {
+    if (plan.unscaled) {
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = srcStart + from + static_cast<int>(i) - dstStart;
+      return;
+    }
+    const Uint32 step = (static_cast<Uint32>(srcLen) << 16) / static_cast<Uint32>(dstLen);
+    Uint32 pos = step / 2 + static_cast<Uint32>(from - dstStart) * step;
+    for (int& t : out) {
+      t = srcStart + static_cast<int>(pos >> 16);
+      pos += step;
+    }
+  };
+  walk(texelX_, shown.x, src.x, src.w, dst.x, dst.w);
+  walk(texelY_, shown.y, src.y, src.h, dst.y, dst.h);
+  // The runs of pixels over tiles in use: bands of rows over one row of tiles, and within a
+  // band the spans of columns over neighbouring tiles in use.
+  runs_.clear();
+  const std::vector<bool>& used = *tiles.used;
+  for (int y0 = 0; y0 < shown.h;) {
+    const int row = texelY_[static_cast<std::size_t>(y0)] / tiles.size;
+    int y1 = y0 + 1;
+    while (y1 < shown.h && texelY_[static_cast<std::size_t>(y1)] / tiles.size == row) ++y1;
+    if (row >= 0 && row < tiles.rows) {
+      for (int x0 = 0; x0 < shown.w;) {
+        auto inUse = [&](int x) {
+          const int col = texelX_[static_cast<std::size_t>(x)] / tiles.size;
+          return col >= 0 && col < tiles.cols && used[static_cast<std::size_t>(row) * tiles.cols + col];
+        };
+        if (!inUse(x0)) {
+          ++x0;
+          continue;
+        }
+        int x1 = x0 + 1;
+        while (x1 < shown.w && inUse(x1)) ++x1;
+        runs_.push_back({{shown.x + x0, shown.y + y0, x1 - x0, y1 - y0},
+                         texelX_[static_cast<std::size_t>(x0)], texelY_[static_cast<std::size_t>(y0)]});
+        x0 = x1;
+      }
+    }
+    y0 = y1;
+  }
+  if (runs_.empty()) return true;
+  SDL_Texture* from = texture;
+  if (!plan.unscaled) {
+    // The stretched texels of the runs, in a kept picture the size of the target; the same
+    // stretch of the same pixels is there already.
+    std::shared_ptr<Texture>& scratch = kept.texture;
+    Uint32 scratchFormat = SDL_PIXELFORMAT_UNKNOWN;
+    if (scratch && scratch->get()) SDL_QueryTexture(scratch->get(), &scratchFormat, nullptr, nullptr, nullptr);
+    if (!scratch || !scratch->get() || !scratch->belongsTo(token_) || scratch->width() != sw ||
+        scratch->height() != sh || scratchFormat != format) {
+      scratch.reset();
+      kept.filled = false;
+      SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+      if (!t) return false;
+      scratch = std::make_shared<Texture>(t, token_);
+    }
+    auto sameRect = [](const SDL_Rect& a, const SDL_Rect& b) {
+      return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    if (!kept.filled || kept.version != tiles.version || !sameRect(kept.src, src) || !sameRect(kept.dst, dst) ||
+        !sameRect(kept.shown, shown)) {
+      kept.filled = false;
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(scratch->get(), nullptr, &pixels, &pitch) != 0) return false;
+      for (const TileRun& r : runs_)
+        for (int y = r.at.y; y < r.at.y + r.at.h; ++y) {
+          const Uint32* texels = tiles.pixels + static_cast<std::size_t>(texelY_[static_cast<std::size_t>(y - shown.y)]) * tw;
+          auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+          const int* tx = texelX_.data() + (r.at.x - shown.x);
+          for (int x = 0; x < r.at.w; ++x) out[r.at.x + x] = texels[tx[x]];
+        }
+      SDL_UnlockTexture(scratch->get());
+      kept = {scratch, true, tiles.version, src, dst, shown};
+    }
+    from = scratch->get();
+  }
+  flush();
+  const SDL_Color c = plan.color;
+  SDL_SetTextureBlendMode(from, blend);
+  SDL_SetTextureColorMod(from, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(from, c.a);
+  for (const TileRun& r : runs_) {
+    const SDL_Rect texels = plan.unscaled ? SDL_Rect{r.u, r.v, r.at.w, r.at.h} : r.at;
+    SDL_RenderCopy(renderer_, from, &texels, &r.at);
+    ++stats_.copies;
+  }
+  SDL_SetTextureColorMod(from, 255, 255, 255);
+  SDL_SetTextureAlphaMod(from, 255);
   return true;
 }
 
@@ -308,6 +528,9 @@ bool RenderContext::copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const 
   // The rasteriser takes the nearest texel; the turned copy does the same (its smoothing is
   // slower still). The scale mode is read when the copy runs: it is flushed at once.
   SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+  // SDL reads the scale mode when a copy runs, not when it is queued: the copies of this
+  // texture still queued run first, with its own smoothing.
+  SDL_RenderFlush(renderer_);
   SDL_GetTextureScaleMode(texture, &scaleMode);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(texture, blend);

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace qv {
 
 class DisplayObject;
 class FontCache;
+class StretchCache;
+class Texture;
 
 inline SDL_BlendMode sdlBlendMode(BlendMode m) {
   return m == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -47,6 +50,10 @@ class RenderContext {
   // untextured rectangles.
   void setWhiteTexture(SDL_Texture* t) { white_ = t; }
   SDL_Texture* whiteTexture() const { return white_; }
+
+  // The software renderer's kept stretches (StretchCache.h), not owned; null keeps none.
+  void setStretchCache(StretchCache* c) { stretches_ = c; }
+  StretchCache* stretchCache() const { return stretches_; }
 
   SDL_Renderer* renderer() const { return renderer_; }
   const std::shared_ptr<void>& rendererToken() const { return token_; }
@@ -87,6 +94,31 @@ class RenderContext {
   // Sends what is queued to the renderer (before switching targets or reading pixels).
   void flush();
 
+  // On the software renderer: draws an untinted-or-tinted upright quad of a whole picture (four
+  // vertices clockwise from the top-left, as addQuad sends them) with the very pixels its copy
+  // would give, but only where the picture's tiles hold something. The picture's tiles are
+  // `tiles.size` texels square, row by row, and the tiles not in use must be wholly transparent.
+  // A copy stretched past the target's edges needs the picture's pixels (`tiles.pixels`,
+  // ARGB8888 rows of the texture's width) and a kept texture of this renderer for the stretched
+  // part (`scratch`, made or resized here). False when the quad is not such a copy or a step
+  // fails before anything is drawn: the caller draws it as it would otherwise.
+  // `version` changes whenever the pixels or the tiles in use do: a stretch like the last
+  // one, of the same version, leaves the kept texels as they are.
+  struct PictureTiles {
+    int size = 0, cols = 0, rows = 0;
+    const std::vector<bool>* used = nullptr;
+    const Uint32* pixels = nullptr;
+    std::uint64_t version = 0;
+  };
+  struct StretchScratch {
+    std::shared_ptr<Texture> texture;
+    bool filled = false;  // holds the stretch below
+    std::uint64_t version = 0;
+    SDL_Rect src{}, dst{}, shown{};
+  };
+  bool copyPictureTiles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex v[4],
+                        const PictureTiles& tiles, StretchScratch& scratch);
+
   // Which objects groups draw: the container of a baked picture draws its live objects over
   // it, and redraws the picture from the baked ones alone (see Snapshot::bake).
   DrawFilter filter() const { return filter_; }
@@ -110,6 +142,7 @@ class RenderContext {
   double pixelScale_;
   int targetW_, targetH_;
   SDL_Texture* white_ = nullptr;
+  StretchCache* stretches_ = nullptr;
   SDL_Texture* batchTexture_ = nullptr;
   SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
   std::vector<SDL_Vertex> verts_;
@@ -121,6 +154,18 @@ class RenderContext {
   DrawFilter filter_ = DrawFilter::All;
   const DisplayObject* occluder_ = nullptr;
   bool accumulates_ = false;
+  // What copyAsRectangle makes of a quad: not a rectangle (NotOne), nothing to draw, a fill
+  // of dst, or a copy of the texels src onto dst, mirrored as flagged.
+  struct RectangleCopy {
+    enum Kind { NotOne, Nothing, Fill, Copy } kind = NotOne;
+    SDL_Rect src{}, dst{};
+    bool flipX = false, flipY = false, unscaled = false;
+    SDL_Color color{};
+  };
+  RectangleCopy planRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v) const;
+  // The kept stretch a planned copy can be drawn from with the pixels SDL's own stretch would
+  // give; null when there is none to be had.
+  SDL_Texture* keptStretch(SDL_Texture* texture, SDL_BlendMode blend, const RectangleCopy& plan);
   // On the software renderer: sends an upright, untilted quad of one colour as a rectangle
   // copy (or a fill), which SDL draws with its fast blitters; false when it is not one.
   bool copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);
@@ -135,6 +180,13 @@ class RenderContext {
     int a, b, c;
     int first, count;
   };
+  // Reused by copyPictureTiles: the texel under each pixel shown, and the runs copied.
+  std::vector<int> texelX_, texelY_;
+  struct TileRun {
+    SDL_Rect at;  // target pixels
+    int u, v;     // the texels at its corner, for an unscaled copy
+  };
+  std::vector<TileRun> runs_;
   std::vector<Piece> pieces_;
   std::vector<SDL_Vertex> clipped_, clipPoly_, cut_;
   TriangleCutter cutter_;

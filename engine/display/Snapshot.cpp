@@ -140,6 +140,20 @@ void Snapshot::markTiles(const Rect& box) const {
     for (int x = x0; x <= x1; ++x) tiles_[static_cast<std::size_t>(y) * tilesX_ + x] = true;
 }
 
+void Snapshot::markDrawnTiles(const DisplayObject& o, const Affine& toTarget) const {
+  if (!o.wouldDraw()) return;
+  if (const Group* g = o.asGroup()) {
+    for (std::size_t i = 0; i < g->numChildren(); ++i) {
+      const DisplayObject& c = *g->child(i);
+      markDrawnTiles(c, toTarget * c.localTransform());
+    }
+    return;
+  }
+  const Rect b = o.localBounds();
+  if (b.w <= 0 && b.h <= 0) return;
+  markTiles(toTarget.applyToBox(b));
+}
+
 bool Snapshot::drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const {
   const int tw = texture_->width(), th = texture_->height();
   SDL_Texture* t = texture_->get();
@@ -190,6 +204,27 @@ bool Snapshot::drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect&
   return true;
 }
 
+bool Snapshot::copyTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha, SDL_Texture* t,
+                         bool withPixels) const {
+  if (!tiledCopies_ || !ctx.softwareRaster() || tiles_.empty()) return false;
+  // The quad drawTexturedBox would send for the picture, straight alpha.
+  const Vec2 px[4] = {toPixels.apply({b.x, b.y}), toPixels.apply({b.x + b.w, b.y}),
+                      toPixels.apply({b.x + b.w, b.y + b.h}), toPixels.apply({b.x, b.y + b.h})};
+  static constexpr SDL_FPoint kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const SDL_Color c = toSdlColor(tint(), alpha);
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = {{static_cast<float>(px[i].x), static_cast<float>(px[i].y)}, c, kUv[i]};
+  RenderContext::PictureTiles tiles;
+  tiles.size = kTile;
+  tiles.cols = tilesX_;
+  tiles.rows = tilesY_;
+  tiles.used = &tiles_;
+  const std::size_t texels = static_cast<std::size_t>(texture_->width()) * texture_->height();
+  if (withPixels && pixels_.size() == texels) tiles.pixels = pixels_.data();
+  tiles.version = version_;
+  return ctx.copyPictureTiles(t, sdlBlendMode(blendMode()), v, tiles, tileScratch_);
+}
+
 bool Snapshot::placeInContents(const DisplayObject& o, Affine& m, float& alpha) const {
   m = Affine{};
   alpha = 1.f;
@@ -210,6 +245,7 @@ void Snapshot::drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilt
   RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                       ctx.pixelScale(), tw, th);
   inner.setWhiteTexture(ctx.whiteTexture());
+  inner.setStretchCache(ctx.stretchCache());
   inner.setFilter(filter);
   inner.setAccumulates(overKept);
   if (group_->wouldDraw()) group_->draw(inner, toTarget * group_->localTransform(), static_cast<float>(group_->alpha()));
@@ -230,8 +266,9 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
     empty_ = drewNothing && cleared;
     fresh_ = false;
     if (cleared) std::fill(tiles_.begin(), tiles_.end(), false);
-    // What was drawn lies inside the contents' box (the live ones' too, to spare a walk).
-    if (!drewNothing) markTiles((toTarget * group_->localTransform()).applyToBox(group_->localBounds()));
+    // What was drawn lies inside the boxes of the objects drawn (the live ones' too, to spare
+    // telling them apart).
+    if (!drewNothing) markDrawnTiles(*group_, toTarget * group_->localTransform());
     if (straightAlpha_ && !opaque_) {
       if (empty_) {
         pixels_.assign(static_cast<std::size_t>(tw) * th, 0);
@@ -242,6 +279,7 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
     }
   }
   ++redraws_;
+  ++version_;
   return true;
 }
 
@@ -273,6 +311,13 @@ void Snapshot::straightenCopy(RenderContext& ctx) const {
     auto un = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
     p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
   }
+  // The tiles in use are the ones holding a pixel that is not wholly clear.
+  std::fill(tiles_.begin(), tiles_.end(), false);
+  for (int y = 0; y < h; ++y) {
+    const Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x)
+      if (row[x] >> 24) tiles_[static_cast<std::size_t>(y / kTile) * tilesX_ + x / kTile] = true;
+  }
   if (!usable(straight_, ctx, w, h)) {
     straight_ = makeTexture(ctx, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!straight_) return;
@@ -302,6 +347,7 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                           ctx.pixelScale(), tw, th);
       inner.setWhiteTexture(ctx.whiteTexture());
+      inner.setStretchCache(ctx.stretchCache());
       o->draw(inner, toPixels, alpha);
       inner.flush();
       if (ctx.stats().objectsDrawn != drawnBefore) {
@@ -334,6 +380,7 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
                           ctx.pixelScale(), w, h);
       inner.setWhiteTexture(ctx.whiteTexture());
+      inner.setStretchCache(ctx.stretchCache());
       o->draw(inner, Affine::translate(-x0, -y0) * toPixels, alpha);
       inner.flush();
       const SDL_Rect area{0, 0, w, h};
@@ -356,6 +403,8 @@ void Snapshot::bakePending(RenderContext& ctx) const {
     }
     const SDL_Rect dirty{x0, y0, w, h};
     SDL_UpdateTexture(straight_->get(), &dirty, pixels_.data() + static_cast<std::size_t>(y0) * tw + x0, tw * 4);
+    markTiles({static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(w), static_cast<double>(h)});
+    ++version_;
     empty_ = false;
   }
 }
@@ -382,9 +431,12 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
     // A picture with nothing in it is not drawn at all.
     if (!empty_) {
       if (straightAlpha_ && !opaque_) {
-        if (straight_ && straight_->get())
+        if (straight_ && straight_->get() && !copyTiles(ctx, toPixels, b, alpha, straight_->get(), true))
           drawTexturedBox(ctx, toPixels, straight_->get(), b, tint(), alpha, false, blendMode());
-      } else if (!drawsTiles() || blendMode() != BlendMode::Normal || !drawTiles(ctx, toPixels, b, alpha)) {
+      } else if (straightAlpha_) {
+        if (!copyTiles(ctx, toPixels, b, alpha, texture_->get(), false))
+          drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, false, blendMode());
+      } else if (!tiledCopies_ || !drawsTiles() || blendMode() != BlendMode::Normal || !drawTiles(ctx, toPixels, b, alpha)) {
         drawTexturedBox(ctx, toPixels, texture_->get(), b, tint(), alpha, !straightAlpha_, blendMode());
       }
     }

@@ -18,9 +18,10 @@
 // Renderers without premultiplied blending (the software one) show a straight-alpha copy of
 // the picture; a bake composites into that copy only the pixels of the baked object.
 //
-// On the others the picture keeps a map of the square tiles drawn into (by a bake, or by a
-// redraw within the contents' box), and only those tiles are drawn onto the screen: the parts
-// where nothing was drawn cost no fill at all.
+// Every picture keeps a map of the square tiles drawn into (by a bake, or by a redraw within
+// the contents' box; the straight copy's from its pixels), and only those tiles are drawn onto
+// the screen: the parts where nothing was drawn cost no fill at all. The software renderer
+// copies them as runs of rectangles with the pixels one copy of the whole picture would give.
 
 #include <SDL.h>
 
@@ -60,6 +61,9 @@ class Snapshot : public DisplayObject {
   // Whether the picture's pixels exist. A picture drawing live is made at its first bake:
   // until something is baked into it, it holds nothing and costs no memory.
   bool pictureMade() const { return texture_ != nullptr; }
+  // The picture is drawn by its tiles holding something (on the software renderer with the
+  // very pixels of one copy of the whole); off, it is always drawn whole.
+  void setTiledCopies(bool on) { tiledCopies_ = on; }
   // The picture's tiles (kTile pixels square) drawn onto the screen, and how many there are.
   static constexpr int kTile = 128;
   int tilesInUse() const;
@@ -91,10 +95,17 @@ class Snapshot : public DisplayObject {
   bool placeInContents(const DisplayObject& o, Affine& m, float& alpha) const;
   // Marks the tiles a box of target pixels touches.
   void markTiles(const Rect& box) const;
+  // Marks the tiles under the box of each object below `o` that would draw (toTarget: o's
+  // own frame to the picture's pixels).
+  void markDrawnTiles(const DisplayObject& o, const Affine& toTarget) const;
   bool drawsTiles() const { return !straightAlpha_ && !tiles_.empty(); }
   // The picture drawn as its tiles in use on the target; false (nothing drawn) when it is
   // better drawn whole.
   bool drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const;
+  // The software renderer's way: the picture `t` copied by its tiles in use (with the straight
+  // copy's pixels when it is that one); false (nothing drawn) when it must be drawn whole.
+  bool copyTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha, SDL_Texture* t,
+                 bool withPixels) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
@@ -110,6 +121,9 @@ class Snapshot : public DisplayObject {
   mutable std::shared_ptr<Texture> texture_;   // the render target
   mutable std::shared_ptr<Texture> straight_;  // what is shown when the target cannot be
   mutable std::shared_ptr<Texture> scratch_;   // a bake's own target (straight-alpha renderers)
+  mutable RenderContext::StretchScratch tileScratch_;  // copyTiles' stretched texels
+  mutable std::uint64_t version_ = 0;  // changes with the straight copy's pixels and the tiles in use
+  bool tiledCopies_ = true;
   mutable std::vector<Uint32> pixels_;         // straight_'s pixels
   mutable std::vector<Uint32> piece_;
   mutable int tilesX_ = 0, tilesY_ = 0;

@@ -807,6 +807,279 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   EXPECT_EQ(snap->tilesInUse(), 0);
 }
 
+// Whether two frames hold the same pixels: exactly on the software renderer (its tile copies
+// must give the very pixels of one copy), within 2 of 255 on OpenGL.
+int pixelsUnlike(SDL_Surface* a, SDL_Surface* b, bool software) {
+  int differ = 0;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x) {
+      const Rgba p = pixelAt(a, x, y), q = pixelAt(b, x, y);
+      if (!isColor(p, q.r, q.g, q.b, software ? 0 : 2)) ++differ;
+    }
+  return differ;
+}
+
+TEST_P(Render, ABakedPictureDrawnByItsTilesShowsWhatTheWholePictureShows) {
+  // A live picture larger than the screen, as the splat layers are, inside a playfield that
+  // the camera turns and zooms about its bottom centre over a sky. Half-clear squares baked
+  // into it at its corner, across the seams of its 128-pixel tiles, cut by its right edge and
+  // in its short last row; most tiles hold nothing. At each zoom and turn, drawn by its tiles
+  // in use it must show what the same picture drawn whole shows: unstretched and cut at the
+  // screen's edges, stretched past them, enlarged, shrunk to lie inside them, turned.
+  struct Square {
+    double x, y, size;
+    Color c;
+    double alpha;
+  };
+  // Picture pixels are contents + (200, 280); the tile seams are at 128, 256 and 384.
+  const Square squares[] = {{-194, -274, 12, kRed, 0.6}, {-72, -24, 20, kBlue, 0.5},
+                            {195, 0, 14, kRed, 0.7},     {0, 275, 10, kBlue, 0.8},
+                            {56, 104, 60, {0, 1, 0, 1}, 0.3}, {120, -200, 16, kRed, 0.45}};
+  if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the tile copies are the software renderer's";
+  auto master = std::make_shared<Group>();
+  display->stage().insert(master);
+  auto sky = newRect(320, 480);
+  sky->setPosition(160, 240);
+  sky->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+  master->insert(sky);
+  auto camera = std::make_shared<Group>();
+  camera->setPosition(160, 480);
+  master->insert(camera);
+  master->setDrawsTurnAsPicture(camera);
+  auto inside = std::make_shared<Group>();
+  inside->setPosition(-160, -480);
+  camera->insert(inside);
+  // Drawn live, then each square baked: the frame after that.
+  auto shown = [&](bool tiled, double dx, double dy, std::shared_ptr<Snapshot>* kept = nullptr) {
+    auto snap = newSnapshot(400, 560);
+    snap->setPosition(160 + dx, 240 + dy);
+    snap->setDrawsLive(true);
+    snap->setTiledCopies(tiled);
+    inside->insert(snap);
+    std::vector<std::shared_ptr<RectShape>> baked;
+    for (const Square& q : squares) {
+      auto r = newRect(q.size, q.size);
+      r->setPosition(q.x, q.y);
+      r->setFillColor(q.c);
+      r->setAlpha(q.alpha);
+      snap->group().insert(r);
+      baked.push_back(r);
+    }
+    frame();
+    for (const auto& r : baked) snap->bake(r);
+    frame();
+    auto s = frame();
+    if (kept) *kept = snap;
+    else snap->removeSelf();
+    return s;
+  };
+  struct Case {
+    double zoom, rotation, dx, dy;
+  };
+  const Case cases[] = {{1, 0, 0, 0},     {1, 0, 13, -7},    {0.93, 0, 0, 0}, {0.87, 0, 5, 9},
+                        {1.06, 0, -3, 4}, {0.6, 0, 0, -100}, {0.9, 3, 0, 0},  {0.97, -5, 6, -2}};
+  for (const Case& c : cases) {
+    camera->setScale(c.zoom);
+    camera->setRotation(c.rotation);
+    auto whole = shown(false, c.dx, c.dy);
+    std::shared_ptr<Snapshot> snap;
+    auto tiles = shown(true, c.dx, c.dy, &snap);
+    ASSERT_TRUE(whole && tiles);
+    EXPECT_EQ(pixelsUnlike(whole.get(), tiles.get(), true), 0)
+        << "zoom " << c.zoom << ", turned " << c.rotation << ", moved " << c.dx << "," << c.dy;
+    EXPECT_EQ(snap->tileCount(), 20);
+    EXPECT_EQ(snap->tilesInUse(), 11) << "only the tiles the squares touch";
+    // Drawn anew (its tiles then taken from its pixels), it still shows the same.
+    snap->invalidate();
+    auto redrawn = frame();
+    EXPECT_EQ(snap->tilesInUse(), 11);
+    EXPECT_EQ(pixelsUnlike(whole.get(), redrawn.get(), true), 0) << "redrawn at zoom " << c.zoom;
+    // One more square baked into a tile that held nothing shows at once, the view unchanged.
+    auto late = newRect(16, 16);
+    late->setPosition(-120, 150);
+    late->setFillColor(kRed);
+    late->setAlpha(0.7);
+    snap->group().insert(late);
+    const Vec2 at = Affine::rotateDegrees(c.rotation).apply({c.zoom * (c.dx - 120), c.zoom * (c.dy + 150 - 240)});
+    const int lx = static_cast<int>(std::lround(160 + at.x)), ly = static_cast<int>(std::lround(480 + at.y));
+    snap->bake(late);
+    auto reddened = frame();
+    const Rgba before = pixelAt(redrawn.get(), lx, ly), after = pixelAt(reddened.get(), lx, ly);
+    EXPECT_FALSE(before.r > before.g + 60) << "the sky before: " << describe(before);
+    EXPECT_TRUE(after.r > after.g + 60) << "zoom " << c.zoom << ": " << describe(after);
+    EXPECT_EQ(snap->tilesInUse(), 12);
+    snap->removeSelf();
+  }
+  // The squares do show (the comparison is not between two empty screens): blue at half over
+  // the sky's (131, 148, 161) there.
+  camera->setScale(1);
+  camera->setRotation(0);
+  auto s = shown(true, 0, 0);
+  EXPECT_TRUE(isColor(pixelAt(s.get(), 160 - 72, 240 - 24), 66, 74, 208, 6))
+      << describe(pixelAt(s.get(), 160 - 72, 240 - 24));
+}
+
+TEST_P(Render, ACurtainPictureDrawnByItsTilesShowsWhatTheWholePictureShows) {
+  // An accumulating picture of opaque columns shown at half opacity (the game-over curtain),
+  // larger than the screen: two columns running down frame by frame. Only the tiles under the
+  // columns are in use, and drawn by them the picture shows what it shows drawn whole, after
+  // every frame, the first included, also moved so that the screen cuts it elsewhere.
+  struct Side {
+    std::shared_ptr<Snapshot> snap;
+    std::vector<std::shared_ptr<RectShape>> columns;
+  };
+  auto make = [&](bool tiled, double dx) {
+    Side side;
+    side.snap = newSnapshot(512, 512);  // 4 x 4 tiles from the corner at (-256, -256)
+    side.snap->setPosition(160 + dx, 240);
+    side.snap->setAlpha(0.5);
+    side.snap->setAccumulates(true);
+    side.snap->setOpaqueContents(true);
+    side.snap->setInvalidateEveryFrame(true);
+    side.snap->setTiledCopies(tiled);
+    display->stage().insert(side.snap);
+    // Picture pixels 146..166 by 6..206, and 306..326 by 6..306 at full length.
+    for (const auto& [x, length] : {std::pair{-100.0, 200.0}, std::pair{60.0, 300.0}}) {
+      auto column = newRect(20, length);
+      column->setAnchor(0.5, 0);
+      column->setPosition(x, -250);
+      column->setFillColor({0.66f, 0.02f, 0.06f, 1});
+      column->setYScale(0.05);
+      side.snap->group().insert(column);
+      side.columns.push_back(column);
+    }
+    return side;
+  };
+  auto backdrop = rect(160, 240, 320, 480, {0.9f, 0.85f, 0.4f, 1});
+  auto stripe = rect(100, 240, 30, 480, kBlue);  // something under the curtain to show through
+  const bool software = GetParam() == RendererKind::Software;
+  for (double dx : {0.0, -37.0}) {
+    Side whole = make(false, dx), tiles = make(true, dx);
+    for (int step = 0; step < 4; ++step) {
+      const double yScale = 0.05 + 0.3 * step;
+      for (auto* side : {&whole, &tiles})
+        for (auto& c : side->columns) c->setYScale(std::min(1.0, yScale));
+      tiles.snap->setVisible(false);
+      whole.snap->setVisible(true);
+      auto a = frame();
+      whole.snap->setVisible(false);
+      tiles.snap->setVisible(true);
+      auto b = frame();
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(pixelsUnlike(a.get(), b.get(), software), 0) << "step " << step << ", moved " << dx;
+    }
+    EXPECT_EQ(tiles.snap->tileCount(), 16);
+    EXPECT_EQ(tiles.snap->tilesInUse(), 5) << "the tiles under the two columns";
+    // The curtain shows at half opacity over the stripe.
+    auto s = frame();
+    const Rgba over = pixelAt(s.get(), static_cast<int>(160 + dx - 100), 20);
+    EXPECT_TRUE(isColor(over, (168 + 230) / 2, (5 + 217) / 2, (15 + 102) / 2, 6)) << describe(over);
+    whole.snap->removeSelf();
+    tiles.snap->removeSelf();
+  }
+}
+
+TEST_P(Render, SmoothedSpritesStretchedFromAKeptStretchShowWhatSdlsOwnStretchShows) {
+  // Two frames of soft texels (steps of opacity) drawn stretched over a backdrop, tinted and
+  // half clear, inside the screen and past its edges; a second sprite draws the other frame at
+  // the very same size. With the stretches kept, each frame shows what SDL's own stretching
+  // shows, the frame that makes the stretch and the one drawn from it, and a sprite drawn at a
+  // new size is stretched anew.
+  testing::writePng(scratch.file("soft.png"), 400, 200,
+                    {{20, 20, 160, 160, {250, 120, 30, 90}}, {50, 50, 100, 100, {30, 200, 90, 200}},
+                     {80, 80, 30, 30, {255, 255, 255, 255}}, {220, 10, 160, 180, {40, 60, 240, 140}},
+                     {260, 60, 60, 60, {240, 240, 40, 255}}});
+  SheetDescription d;
+  d.sheetContentWidth = 400;
+  d.sheetContentHeight = 200;
+  d.frames = {{0, 0, 200, 200}, {200, 0, 200, 200}};
+  d.frameIndex = {{"warm", 1}, {"cool", 2}};
+  auto sheet = display->loadImageSheet("soft.png", d);
+  ASSERT_TRUE(sheet);
+  rect(160, 240, 320, 480, {0.3f, 0.5f, 0.7f, 1});
+  rect(100, 240, 40, 480, {0.9f, 0.9f, 0.2f, 1});
+  auto warm = newSprite(sheet, "warm"), cool = newSprite(sheet, "cool");
+  for (const auto& s : {warm, cool}) display->stage().insert(s);
+  warm->setTint(0.9f, 0.5f, 0.7f, 1);
+  warm->setAlpha(0.6);
+  const bool software = GetParam() == RendererKind::Software;
+  StretchCache& kept = display->stretchCache();
+  struct Case {
+    double x, y, scale;
+  };
+  for (const Case& c : {Case{100, 200, 0.43}, Case{10, 30, 0.61}, Case{300, 470, 0.505}, Case{160, 240, 1.35},
+                        Case{290, 200, 0.68}}) {
+    warm->setPosition(c.x, c.y);
+    warm->setScale(c.scale);
+    cool->setPosition(c.x + 30, c.y + 20);
+    cool->setScale(c.scale);
+    kept.setEnabled(false);
+    auto sdl = frame();
+    kept.setEnabled(true);
+    const int before = kept.made();
+    auto making = frame();
+    ASSERT_TRUE(sdl && making);
+    EXPECT_EQ(pixelsUnlike(sdl.get(), making.get(), software), 0) << "stretched at " << c.scale;
+    for (int again = 0; again < 3; ++again) {
+      auto from = frame();
+      ASSERT_TRUE(from);
+      EXPECT_EQ(pixelsUnlike(sdl.get(), from.get(), software), 0) << "kept at " << c.scale;
+    }
+    if (software) {
+      EXPECT_EQ(kept.made() - before, 2) << "each frame's stretch made once, at " << c.scale;
+      EXPECT_EQ(kept.kept(), 2u);
+    }
+  }
+  // What a frame leaves undrawn is let go at the next.
+  warm->setVisible(false);
+  cool->setVisible(false);
+  frame();
+  frame();
+  EXPECT_EQ(kept.kept(), 0u);
+}
+
+TEST_P(Render, AStretchedSpriteKeepsItsSmoothingWhenATurnedOneOfItsSheetFollows) {
+  // A smoothed sprite stretched (SDL's own stretch, none kept), then a large turned sprite of
+  // the same sheet, which is copied turned with the nearest texels: the stretched one shows
+  // exactly as it does alone, smoothed.
+  testing::writePng(scratch.file("pair.png"), 200, 100,
+                    {{0, 0, 100, 100, {255, 255, 255, 255}}, {10, 10, 20, 80, {200, 30, 40, 255}},
+                     {40, 20, 40, 40, {20, 90, 220, 160}}, {100, 0, 100, 100, {250, 200, 40, 255}}});
+  SheetDescription d;
+  d.sheetContentWidth = 200;
+  d.sheetContentHeight = 100;
+  d.frames = {{0, 0, 100, 100}, {100, 0, 100, 100}};
+  d.frameIndex = {{"striped", 1}, {"plain", 2}};
+  auto sheet = display->loadImageSheet("pair.png", d);
+  ASSERT_TRUE(sheet);
+  display->stretchCache().setEnabled(false);
+  auto stretched = newSprite(sheet, "striped");
+  stretched->setPosition(90, 120);
+  stretched->setScale(1.37);
+  display->stage().insert(stretched);
+  auto turned = newSprite(sheet, "plain");
+  turned->setPosition(200, 360);
+  turned->setScale(1.2);
+  turned->setRotation(30);
+  display->stage().insert(turned);
+  turned->setVisible(false);
+  auto alone = frame();
+  turned->setVisible(true);
+  auto both = frame();
+  ASSERT_TRUE(alone && both);
+  int differ = 0, smooth = 0;
+  for (int y = 40; y < 200; ++y)
+    for (int x = 10; x < 170; ++x) {
+      const Rgba a = pixelAt(alone.get(), x, y), b = pixelAt(both.get(), x, y);
+      if (!isColor(a, b.r, b.g, b.b, GetParam() == RendererKind::Software ? 0 : 2)) ++differ;
+      // Smoothing leaves colours between the stripe's and the white around it.
+      if (a.r > 215 && a.r < 245 && a.g > 40 && a.g < 235) ++smooth;
+    }
+  EXPECT_EQ(differ, 0) << "pixels of the stretched sprite changed by the turned one";
+  EXPECT_GT(smooth, 10) << "the stretch is smoothed";
+  EXPECT_TRUE(isColor(pixelAt(both.get(), 200, 360), 250, 200, 40)) << describe(pixelAt(both.get(), 200, 360));
+}
+
 TEST_P(Render, AnAccumulatingSnapshotKeepsWhatItDrewAndIsNotDarkened) {
   // A drip running down over three frames leaves its whole track; the picture shown at half
   // opacity over white is the drip's colour at half, on every renderer.
