@@ -56,6 +56,7 @@ constexpr double kResidentAtMs = 7000;  // wall clock after the launch
 struct Figure {
   double ms = 0, rawMs = 0;
   int drawn = 0;
+  double shadedK = -1;  // OpenGL: thousands of pixels shaded a frame; -1 when not counted
   std::string renderer, note, error;
 };
 
@@ -103,6 +104,47 @@ std::string shotName(const std::string& scene, bool software) {
   return n + (software ? "-software.png" : "-opengl.png");
 }
 
+// The pixels OpenGL shades from construction to finish(), counted by the driver (the fragment
+// shader's runs, where the extension is there): the fill of the frames, whatever else runs on
+// the machine, where their milliseconds move with it. -1 when not counted.
+class PixelsShaded {
+ public:
+  explicit PixelsShaded(bool software) {
+    if (software || !SDL_GL_GetCurrentContext() || !SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query"))
+      return;
+    gen_ = reinterpret_cast<void (*)(int, unsigned*)>(SDL_GL_GetProcAddress("glGenQueries"));
+    begin_ = reinterpret_cast<void (*)(unsigned, unsigned)>(SDL_GL_GetProcAddress("glBeginQuery"));
+    end_ = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glEndQuery"));
+    get_ = reinterpret_cast<void (*)(unsigned, unsigned, unsigned long long*)>(
+        SDL_GL_GetProcAddress("glGetQueryObjectui64v"));
+    del_ = reinterpret_cast<void (*)(int, const unsigned*)>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    if (!gen_ || !begin_ || !end_ || !get_ || !del_) return;
+    gen_(1, &query_);
+    begin_(kFragmentShaderInvocations, query_);
+    counting_ = true;
+  }
+  ~PixelsShaded() { finish(); }
+  long long finish() {
+    if (!counting_) return -1;
+    counting_ = false;
+    end_(kFragmentShaderInvocations);
+    unsigned long long n = 0;
+    get_(query_, kQueryResult, &n);
+    del_(1, &query_);
+    return static_cast<long long>(n);
+  }
+
+ private:
+  static constexpr unsigned kFragmentShaderInvocations = 0x82F4, kQueryResult = 0x8866;
+  void (*gen_)(int, unsigned*) = nullptr;
+  void (*begin_)(unsigned, unsigned) = nullptr;
+  void (*end_)(unsigned) = nullptr;
+  void (*get_)(unsigned, unsigned, unsigned long long*) = nullptr;
+  void (*del_)(int, const unsigned*) = nullptr;
+  unsigned query_ = 0;
+  bool counting_ = false;
+};
+
 Figure measureScene(const SceneSetup& scene, bool software, int frames) {
   Figure fig;
   SessionOptions o;
@@ -130,6 +172,7 @@ Figure measureScene(const SceneSetup& scene, bool software, int frames) {
   }
   frames = std::min(frames, scene.maxFrames);
   long drawn = 0;
+  PixelsShaded shaded(software);
   const auto start = Steady::now();
   for (int i = 0; i < frames; ++i, ++frame) {
     if (before) before(frame);
@@ -138,6 +181,7 @@ Figure measureScene(const SceneSetup& scene, bool software, int frames) {
     drawn += engine.display().lastFrameStats().objectsDrawn;
   }
   fig.ms = Ms(Steady::now() - start).count() / frames;
+  if (const long long n = shaded.finish(); n >= 0) fig.shadedK = n / 1000.0 / frames;
   if (!gShots.empty()) engine.display().saveWindow(gShots + "/" + shotName(scene.name, software));
   fig.drawn = static_cast<int>(drawn / frames);
   fig.rawMs = rawDrawMs(engine, fig.drawn, 60);
@@ -337,6 +381,18 @@ int main(int argc, char** argv) {
       if (!f.note.empty()) note += (note.empty() ? "" : "; ") + r + ": " + f.note;
     }
     std::printf(" %s | %s |\n", drawn.c_str(), note.c_str());
+  }
+  bool anyShaded = false;
+  for (const auto& scene : list)
+    for (const auto& r : renderers) anyShaded = anyShaded || table[scene.name][r].shadedK >= 0;
+  if (anyShaded) {
+    std::printf("\nPixels shaded a frame on OpenGL, in thousands (the fill, counted by the driver: it does "
+                "not move with the load of the machine as the milliseconds do):");
+    for (const auto& scene : list)
+      for (const auto& r : renderers)
+        if (const Figure& f = table[scene.name][r]; f.shadedK >= 0)
+          std::printf(" %s %s;", scene.name.substr(0, scene.name.find(" (")).c_str(), fmt(f.shadedK).c_str());
+    std::printf("\n");
   }
   if (!list.empty()) {  // --scenes that names none: the start-up alone
     std::printf("\nRenderers:");
