@@ -371,10 +371,80 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
     const DrawFilter before = ctx.filter();
     ctx.setFilter(DrawFilter::LiveOnly);
     const Affine toContents = toPixels * Affine::translate(b.x + b.w / 2, b.y + b.h / 2) * group_->localTransform();
-    group_->draw(ctx, toContents, alpha * static_cast<float>(group_->alpha()));
+    const float liveAlpha = alpha * static_cast<float>(group_->alpha());
+    if (!drawLiveReduced(ctx, toContents, liveAlpha)) group_->draw(ctx, toContents, liveAlpha);
     ctx.setFilter(before);
   }
   ++ctx.stats().objectsDrawn;
+}
+
+namespace {
+
+// The pixels the live leaves under g would fill (each its box, mapped by m), and whether they
+// all share one tint colour (`colour` is the first one's).
+void liveFill(const Group& g, const Affine& m, double& pixels, bool& oneColour, bool& first, Color& colour) {
+  for (const auto& c : g.children()) {
+    if (!c->wouldDraw() || c->isBaked()) continue;
+    const Affine cm = m * c->localTransform();
+    if (const Group* sub = c->asGroup()) {
+      liveFill(*sub, cm, pixels, oneColour, first, colour);
+      continue;
+    }
+    const Rect box = c->localBounds();
+    pixels += std::fabs(cm.a * cm.d - cm.b * cm.c) * box.w * box.h;
+    const Color& t = c->tint();
+    if (first) colour = t;
+    else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
+    first = false;
+  }
+}
+
+}  // namespace
+
+bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toContents, float alpha) const {
+  if (reducedScale_ >= 1 || reducedScale_ <= 0 || blendMode() != BlendMode::Normal) return false;
+  const int w = ctx.targetWidth(), h = ctx.targetHeight();
+  if (w <= 0 || h <= 0) return false;
+  double pixels = 0;
+  bool oneColour = true, first = true;
+  Color colour;
+  liveFill(*group_, toContents, pixels, oneColour, first, colour);
+  if (pixels <= reducedScreens_ * w * h) return false;
+  const bool premultiplied = !straightAlpha_;
+  if (!premultiplied && !oneColour) return false;
+  const int rw = std::max(1, static_cast<int>(std::ceil(w * reducedScale_)));
+  const int rh = std::max(1, static_cast<int>(std::ceil(h * reducedScale_)));
+  if (!usable(reduced_, ctx, rw, rh)) {
+    reduced_ = makeTexture(ctx, SDL_TEXTUREACCESS_TARGET, rw, rh);
+    if (!reduced_) return false;
+    SDL_SetTextureScaleMode(reduced_->get(), SDL_ScaleModeLinear);
+  }
+  SDL_Texture* t = reduced_->get();
+  {
+    TargetSwitch to(ctx, t);
+    if (!to.ok()) return false;
+    // Premultiplied: clear to nothing. Straight: to the contents' colour at no opacity, so
+    // that blending them in keeps that colour and only the opacity builds up.
+    const SDL_Color c = premultiplied ? SDL_Color{0, 0, 0, 0} : toSdlColor(colour, 1.f);
+    SDL_SetRenderDrawBlendMode(ctx.renderer(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(ctx.renderer(), c.r, c.g, c.b, 0);
+    SDL_RenderClear(ctx.renderer());
+    RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(), ctx.pixelScale(), rw, rh);
+    inner.setWhiteTexture(ctx.whiteTexture());
+    inner.setFilter(DrawFilter::LiveOnly);
+    group_->draw(inner, Affine::scale(static_cast<double>(rw) / w, static_cast<double>(rh) / h) * toContents, alpha);
+  }
+  // The whole picture over the whole target (the contents were mapped that way into it).
+  const Vec2 px[4] = {{0, 0}, {static_cast<double>(w), 0}, {static_cast<double>(w), static_cast<double>(h)},
+                      {0, static_cast<double>(h)}};
+  static constexpr SDL_FPoint kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const SDL_Color white{255, 255, 255, 255};
+  const SDL_Color colors[4] = {white, white, white, white};
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  if (premultiplied && SDL_SetTextureBlendMode(t, premultipliedBlendMode()) == 0) mode = premultipliedBlendMode();
+  ctx.addQuad(t, mode, px, kUv, colors);
+  ++reducedDraws_;
+  return true;
 }
 
 std::shared_ptr<Snapshot> newSnapshot(double width, double height) {

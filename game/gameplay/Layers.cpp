@@ -61,6 +61,11 @@ std::shared_ptr<qv::Snapshot> Layers::makeSplatLayer(const char* name,
   // The splats that animate are drawn over the picture; each is baked into it once, when
   // its animation ends (HitEffects), and the picture is never redrawn whole for them.
   snap->setDrawsLive(true);
+  // A death's burst (forty splats three times their size, growing together) would fill the
+  // screen some twenty times over each frame: past three screens' worth the animating splats
+  // are drawn at half the resolution (their art is magnified three times on screen anyway)
+  // until they are baked, each at full resolution.
+  snap->setLiveReduced(kReducedLiveScale, kReducedLiveScreens);
   layer = makeGroup(name == std::string("splodgeSnapshot") ? "splodges" : "splodges3");
   layer->setPosition(-env.C.x, -env.C.y);  // net: the playfield's coordinates
   snap->group().insert(layer);
