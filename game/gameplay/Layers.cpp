@@ -170,6 +170,9 @@ nlohmann::json Layers::state() const {
                 {"frameShake", effects_->frameShakeOn()}};
   s["splodges"] = splodges ? splodges->numChildren() : 0;
   s["splodges3"] = splodges3 ? splodges3->numChildren() : 0;
+  // Frames whose animating splats went through the reduced picture (a burst of big splats).
+  s["reducedLiveDraws"] = {{"splodges", splodgeSnapshot ? splodgeSnapshot->reducedLiveDraws() : 0},
+                           {"splodges3", splodge3Snapshot ? splodge3Snapshot->reducedLiveDraws() : 0}};
   s["gameOver"] = gameOverSnapshot != nullptr;
   s["invalidateGameOver"] = invalidateGameOver;
   return s;
