@@ -14,6 +14,11 @@ namespace {
 // Past this many bakes waiting (a long run that never draws, headless), one redraw of the
 // whole picture is cheaper than remembering each.
 constexpr std::size_t kMaxPendingBakes = 256;
+// Renderers without premultiplied blending bake through a read-back of each object, several
+// milliseconds for a large one: past this many in one draw the others wait, drawn over the
+// picture as they stand, for the next draws (a death's forty splats end within a few frames,
+// and a slow frame gathers the bakes of all the steps it stands for).
+constexpr int kMaxStraightBakesPerDraw = 2;
 
 // The render target and clip of the renderer, put back when a scope ends (a clip of the
 // target drawn into, the letterbox, is not kept across a change of target).
@@ -272,12 +277,18 @@ void Snapshot::bakePending(RenderContext& ctx) const {
   const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) * Affine::scale(ctx.pixelScale(), ctx.pixelScale());
   auto pending = std::move(pending_);
   pending_.clear();
+  int baked = 0;
   for (const auto& weak : pending) {
     auto o = weak.lock();
     if (!o || o->isRemoved() || !o->baked_) continue;
+    if (straightAlpha_ && baked == kMaxStraightBakesPerDraw) {
+      pending_.push_back(weak);  // waits, in order, drawn by drawWaiting meanwhile
+      continue;
+    }
     Affine m;
     float alpha = 1.f;
     if (!placeInContents(*o, m, alpha)) continue;
+    ++baked;
     const Affine toPixels = toTarget * m;
     ++bakes_;
     const int drawnBefore = ctx.stats().objectsDrawn;
@@ -370,9 +381,13 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
   if (live_ && group_->wouldDraw()) {
     const DrawFilter before = ctx.filter();
     ctx.setFilter(DrawFilter::LiveOnly);
-    const Affine toContents = toPixels * Affine::translate(b.x + b.w / 2, b.y + b.h / 2) * group_->localTransform();
+    const Affine toBox = toPixels * Affine::translate(b.x + b.w / 2, b.y + b.h / 2);
+    const Affine toContents = toBox * group_->localTransform();
     const float liveAlpha = alpha * static_cast<float>(group_->alpha());
-    if (!drawLiveReduced(ctx, toContents, liveAlpha)) group_->draw(ctx, toContents, liveAlpha);
+    if (!drawLiveReduced(ctx, toBox, toContents, alpha, liveAlpha)) {
+      drawWaiting(ctx, toBox, alpha);
+      group_->draw(ctx, toContents, liveAlpha);
+    }
     ctx.setFilter(before);
   }
   ++ctx.stats().objectsDrawn;
@@ -401,7 +416,18 @@ void liveFill(const Group& g, const Affine& m, double& pixels, bool& oneColour, 
 
 }  // namespace
 
-bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toContents, float alpha) const {
+void Snapshot::drawWaiting(RenderContext& ctx, const Affine& toBox, float alpha) const {
+  // Older than every live object: under them, over what the picture holds.
+  for (const auto& weak : pending_) {
+    auto o = weak.lock();
+    Affine m;
+    float a = 1.f;
+    if (o && !o->isRemoved() && o->baked_ && placeInContents(*o, m, a)) o->draw(ctx, toBox * m, alpha * a);
+  }
+}
+
+bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Affine& toContents, float boxAlpha,
+                               float alpha) const {
   if (reducedScale_ >= 1 || reducedScale_ <= 0 || blendMode() != BlendMode::Normal) return false;
   const int w = ctx.targetWidth(), h = ctx.targetHeight();
   if (w <= 0 || h <= 0) return false;
@@ -409,6 +435,19 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toContents, flo
   bool oneColour = true, first = true;
   Color colour;
   liveFill(*group_, toContents, pixels, oneColour, first, colour);
+  for (const auto& weak : pending_) {  // the bakes still waiting are drawn with them
+    auto o = weak.lock();
+    Affine m;
+    float a = 1.f;
+    if (!o || o->isRemoved() || !o->baked_ || !placeInContents(*o, m, a)) continue;
+    const Affine om = toBox * m;
+    const Rect box = o->localBounds();
+    pixels += std::fabs(om.a * om.d - om.b * om.c) * box.w * box.h;
+    const Color& t = o->tint();
+    if (first) colour = t;
+    else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
+    first = false;
+  }
   if (pixels <= reducedScreens_ * w * h) return false;
   const bool premultiplied = !straightAlpha_;
   if (!premultiplied && !oneColour) return false;
@@ -432,7 +471,9 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toContents, flo
     RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(), ctx.pixelScale(), rw, rh);
     inner.setWhiteTexture(ctx.whiteTexture());
     inner.setFilter(DrawFilter::LiveOnly);
-    group_->draw(inner, Affine::scale(static_cast<double>(rw) / w, static_cast<double>(rh) / h) * toContents, alpha);
+    const Affine down = Affine::scale(static_cast<double>(rw) / w, static_cast<double>(rh) / h);
+    drawWaiting(inner, down * toBox, boxAlpha);
+    group_->draw(inner, down * toContents, alpha);
   }
   // The whole picture over the whole target (the contents were mapped that way into it).
   const Vec2 px[4] = {{0, 0}, {static_cast<double>(w), 0}, {static_cast<double>(w), static_cast<double>(h)},

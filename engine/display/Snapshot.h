@@ -100,7 +100,13 @@ class Snapshot : public DisplayObject {
   bool drawTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha) const;
   // The live contents through the reduced picture; false (nothing drawn) when they are light
   // enough to draw as they are, or cannot go through it.
-  bool drawLiveReduced(RenderContext& ctx, const Affine& toContents, float alpha) const;
+  // toBox: the container's centred box to pixels (boxAlpha its opacity); toContents and
+  // alpha: the contents'.
+  bool drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Affine& toContents, float boxAlpha,
+                       float alpha) const;
+  // The objects whose bake still waits (renderers without premultiplied blending bake a few
+  // a draw), drawn as they stand.
+  void drawWaiting(RenderContext& ctx, const Affine& toBox, float alpha) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;

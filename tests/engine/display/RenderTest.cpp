@@ -835,6 +835,49 @@ TEST_P(Render, HeavyLiveContentsDrawAtReducedResolutionAndBakeAtFull) {
   }
 }
 
+TEST_P(Render, BakesPastTwoADrawWaitOnTheSoftwareRendererAndStillShow) {
+  // Five squares of 40 at 0.5 in a row, all baked at once: OpenGL bakes them in one draw; the
+  // software renderer, whose bakes read pixels back, bakes two a draw, and the three waiting
+  // are drawn as they stand in the meantime, over the picture and under what is live.
+  auto snap = newSnapshot(320, 480);
+  snap->setPosition(160, 240);
+  snap->setDrawsLive(true);
+  display->stage().insert(snap);
+  std::vector<std::shared_ptr<RectShape>> squares;
+  for (int i = 0; i < 5; ++i) {
+    auto r = newRect(40, 40);
+    r->setPosition(-100 + 50 * i, 0);
+    r->setFillColor(kRed);
+    r->setAlpha(0.5);
+    snap->group().insert(r);
+    squares.push_back(r);
+  }
+  auto live = newRect(300, 20);  // across all five, blue at 0.5, still live
+  live->setFillColor(kBlue);
+  live->setAlpha(0.5);
+  snap->group().insert(live);
+  frame();
+  for (const auto& r : squares) snap->bake(r);
+  const bool software = GetParam() == RendererKind::Software;
+  display->render();
+  EXPECT_EQ(snap->bakeCount(), software ? 2 : 5);
+  // Reading the window draws once more: one square still waits on the software renderer;
+  // then a whole frame, all baked.
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE("read " + std::to_string(read));
+    auto s = read == 1 ? display->windowPixels() : frame();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(snap->bakeCount(), read == 1 && software ? 4 : 5);
+    for (int i = 0; i < 5; ++i) {
+      // Red at half over white, then blue at half over that where the bar crosses.
+      const Rgba square = pixelAt(s.get(), 60 + 50 * i, 225), crossed = pixelAt(s.get(), 60 + 50 * i, 240);
+      EXPECT_TRUE(isColor(square, 255, 128, 128, 3)) << "square " << i << ": " << describe(square);
+      EXPECT_TRUE(isColor(crossed, 128, 64, 191, 4)) << "square " << i << " under the bar: " << describe(crossed);
+    }
+  }
+  EXPECT_EQ(snap->bakeCount(), 5) << "each baked once";
+}
+
 TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   // Small squares at the picture's corners, across the seams of its tiles and cut by its
   // right edge; the picture turned and scaled as the camera turns the playfield. Baked one by
@@ -870,6 +913,9 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   auto snap = picture(true);
   frame();  // drawn live
   for (const auto& r : baked) snap->bake(r);
+  // The software renderer bakes two a draw; the others wait, drawn as they stand.
+  for (int i = 0; i < 6 && snap->bakeCount() < 6; ++i) display->render();
+  EXPECT_EQ(snap->bakeCount(), 6);
   auto shown = frame();
   ASSERT_TRUE(reference && shown);
   int differ = 0, coloured = 0;

@@ -176,7 +176,9 @@ TEST_F(HitEffectsTest, ADeathsBurstOfSplatsIsDrawnReducedUntilBakedALaunchsSplat
   drawEveryThird(10);  // 500 ms: all growing
   EXPECT_EQ(lower.reducedLiveDraws(), 10) << "the burst goes through the reduced picture while it grows";
   EXPECT_EQ(lower.bakeCount(), 0);
-  drawEveryThird(10);  // 1000 ms: every splat at its last frame, baked at full resolution
+  drawEveryThird(10);  // 1000 ms: every splat at its last frame, being baked at full resolution
+  EXPECT_GE(lower.bakeCount(), 2);
+  drawEveryThird(20);  // two a draw on the software renderer, which these tests draw with
   EXPECT_EQ(lower.bakeCount(), 40);
   const int atEnd = lower.reducedLiveDraws();
   drawEveryThird(2);
