@@ -62,7 +62,9 @@ class Snapshot : public DisplayObject {
   void setLiveReduced(double scale, double screens) { reducedScale_ = scale; reducedScreens_ = screens; }
   int reducedLiveDraws() const { return reducedDraws_; }  // frames drawn through that picture
   // Draws the object (inside the contents) into the picture at the next draw, over what is
-  // there, and leaves it out of the live drawing from then on. Only while drawing live.
+  // there, and leaves it out of the live drawing from then on. Only while drawing live. On
+  // renderers without premultiplied blending two are baked a draw; the others wait, shown as
+  // they stand (over the picture, under the live objects) until their turn.
   void bake(const std::shared_ptr<DisplayObject>& object);
   int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
   // The picture's tiles (kTile pixels square) drawn onto the screen, and how many there are.
