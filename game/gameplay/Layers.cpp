@@ -62,10 +62,11 @@ std::shared_ptr<qv::Snapshot> Layers::makeSplatLayer(const char* name,
   // its animation ends (HitEffects), and the picture is never redrawn whole for them.
   snap->setDrawsLive(true);
   // A death's burst (forty splats three times their size, growing together) would fill the
-  // screen some twenty times over each frame: past three screens' worth (a death's or a
-  // shred's burst, never the splats of launches, however busy the run) the animating splats
-  // are drawn at a third of the resolution, that of their art, which is magnified three times
-  // on screen, until they are baked, each at full resolution.
+  // screen some twenty times over each frame: past a screen and a half's worth (where the
+  // reduced picture's own stretch over the screen starts to pay) the animating splats are
+  // drawn at a third of the resolution, that of their art, which is magnified three times on
+  // screen, until they are baked, each at full resolution. A launch's few splats stay as
+  // they are.
   snap->setLiveReduced(kReducedLiveScale, kReducedLiveScreens);
   layer = makeGroup(name == std::string("splodgeSnapshot") ? "splodges" : "splodges3");
   layer->setPosition(-env.C.x, -env.C.y);  // net: the playfield's coordinates

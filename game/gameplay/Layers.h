@@ -57,7 +57,7 @@ struct Layers {
   // The splat layers draw their animating splats at this fraction of the resolution while
   // they would fill the screen more than this many times over.
   static constexpr double kReducedLiveScale = 1.0 / 3;
-  static constexpr double kReducedLiveScreens = 3;
+  static constexpr double kReducedLiveScreens = 1.5;
 
   Layers();
   ~Layers();
