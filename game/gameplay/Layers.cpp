@@ -65,8 +65,8 @@ std::shared_ptr<qv::Snapshot> Layers::makeSplatLayer(const char* name,
   // screen some twenty times over each frame: past a screen and a half's worth (where the
   // reduced picture's own stretch over the screen starts to pay) the animating splats are
   // drawn at a third of the resolution, that of their art, which is magnified three times on
-  // screen, until they are baked, each at full resolution. A launch's few splats stay as
-  // they are.
+  // screen, until they are baked, each at full resolution. A launch's two small splats stay
+  // as they are; a busy run's many growing at once go reduced too.
   snap->setLiveReduced(kReducedLiveScale, kReducedLiveScreens);
   layer = makeGroup(name == std::string("splodgeSnapshot") ? "splodges" : "splodges3");
   layer->setPosition(-env.C.x, -env.C.y);  // net: the playfield's coordinates
