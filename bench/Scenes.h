@@ -1,9 +1,9 @@
 #pragma once
 // The game's scenes as the benchmarks measure them, each reached through the game's own code
 // in a fresh game (GameSession.h): the home menu, the play field, the idle hover, the busiest
-// pattern, a busy run, the character select's busiest page and the game-over curtain. The scene
-// table and the single benchmarks share these set-ups, so a figure in one is the figure in the
-// other.
+// pattern, a busy run, the character select's busiest page, the death's juice splash and the
+// game-over curtain. The scene table and the single benchmarks share these set-ups, so a figure
+// in one is the figure in the other.
 
 #include <functional>
 #include <memory>
@@ -219,6 +219,19 @@ inline void dieWithMedals(GameSession& s) {
   app.gameVars.lasersSurvived = 10;
   if (CharacterBody* c = s.gameplay() ? s.gameplay()->character() : nullptr) c->killObject();
   s.advance(1000);
+}
+// The play field's character killed: forty large juice splats land in the first 200 ms and
+// grow for 900 ms each, all drawn live until their animations end. One small splat is drawn
+// first, as a launch's would be in a run, so that the splats' sheet is on the renderer.
+inline std::unique_ptr<GameSession> deathSplash(const SessionOptions& o) {
+  auto s = playField(o);
+  if (!s) return nullptr;
+  s->gameplay()->layers().effects().juiceSplat(qv::Vec2{40, 60}, 0.2, true);
+  s->drawnFrame();
+  CharacterBody* c = s->gameplay() ? s->gameplay()->character() : nullptr;
+  if (!c) return nullptr;
+  c->killObject();
+  return s;
 }
 inline std::unique_ptr<GameSession> gameOverCurtain(const SessionOptions& o) {
   auto s = playField(o);

@@ -88,6 +88,8 @@ std::vector<SceneSetup> scenes() {
                     return n;
                   }});
   list.push_back({"character select, busiest page", selectBusiestPage, 30, 1 << 30, nullptr, nullptr});
+  // The death's splats land and grow for 1.1 s: every frame of it.
+  list.push_back({"death splash (40 splats)", deathSplash, 0, 66, nullptr, nullptr});
   // The curtain drops for 3.5 s after the panel opens: 10 frames of warm-up, then up to 200.
   list.push_back({"game-over curtain", gameOverCurtain, 10, 200, nullptr, nullptr});
   list.push_back({"idle hover", [](const SessionOptions& o) { return hovering(o); }, 30, 1 << 30, nullptr, nullptr});
@@ -173,11 +175,14 @@ Figure measureScene(const SceneSetup& scene, bool software, int frames) {
   frames = std::min(frames, scene.maxFrames);
   long drawn = 0;
   PixelsShaded shaded(software);
+  double longest = 0;
   const auto start = Steady::now();
   for (int i = 0; i < frames; ++i, ++frame) {
     if (before) before(frame);
+    const auto frameStart = Steady::now();
     engine.frame();
     engine.render();
+    longest = std::max(longest, Ms(Steady::now() - frameStart).count());
     drawn += engine.display().lastFrameStats().objectsDrawn;
   }
   fig.ms = Ms(Steady::now() - start).count() / frames;
@@ -186,6 +191,12 @@ Figure measureScene(const SceneSetup& scene, bool software, int frames) {
   fig.drawn = static_cast<int>(drawn / frames);
   fig.rawMs = rawDrawMs(engine, fig.drawn, 60);
   if (scene.note) fig.note = scene.note(*s);
+  // A scene of a set length (a moment of the game) notes its worst frame too.
+  if (scene.maxFrames < (1 << 30)) {
+    char b[64];
+    std::snprintf(b, sizeof b, "longest frame %.1f ms", longest);
+    fig.note += (fig.note.empty() ? "" : ", ") + std::string(b);
+  }
   return fig;
 }
 

@@ -14,6 +14,11 @@ namespace {
 // Past this many bakes waiting (a long run that never draws, headless), one redraw of the
 // whole picture is cheaper than remembering each.
 constexpr std::size_t kMaxPendingBakes = 256;
+// Renderers without premultiplied blending bake through a read-back of each object, several
+// milliseconds for a large one: past this many in one draw the others wait, drawn over the
+// picture as they stand, for the next draws (a death's forty splats end within a few frames,
+// and a slow frame gathers the bakes of all the steps it stands for).
+constexpr int kMaxStraightBakesPerDraw = 2;
 
 // The render target and clip of the renderer, put back when a scope ends (a clip of the
 // target drawn into, the letterbox, is not kept across a change of target).
@@ -331,12 +336,18 @@ void Snapshot::bakePending(RenderContext& ctx) const {
   const Affine toTarget = Affine::translate(tw / 2.0, th / 2.0) * Affine::scale(ctx.pixelScale(), ctx.pixelScale());
   auto pending = std::move(pending_);
   pending_.clear();
+  int baked = 0;
   for (const auto& weak : pending) {
     auto o = weak.lock();
     if (!o || o->isRemoved() || !o->baked_) continue;
+    if (straightAlpha_ && baked == kMaxStraightBakesPerDraw) {
+      pending_.push_back(weak);  // waits, in order, drawn by drawWaiting meanwhile
+      continue;
+    }
     Affine m;
     float alpha = 1.f;
     if (!placeInContents(*o, m, alpha)) continue;
+    ++baked;
     const Affine toPixels = toTarget * m;
     ++bakes_;
     const int drawnBefore = ctx.stats().objectsDrawn;
@@ -444,11 +455,111 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
   if (live_ && group_->wouldDraw()) {
     const DrawFilter before = ctx.filter();
     ctx.setFilter(DrawFilter::LiveOnly);
-    const Affine toContents = toPixels * Affine::translate(b.x + b.w / 2, b.y + b.h / 2) * group_->localTransform();
-    group_->draw(ctx, toContents, alpha * static_cast<float>(group_->alpha()));
+    const Affine toBox = toPixels * Affine::translate(b.x + b.w / 2, b.y + b.h / 2);
+    const Affine toContents = toBox * group_->localTransform();
+    const float liveAlpha = alpha * static_cast<float>(group_->alpha());
+    if (!drawLiveReduced(ctx, toBox, toContents, alpha, liveAlpha)) {
+      drawWaiting(ctx, toBox, alpha);
+      group_->draw(ctx, toContents, liveAlpha);
+    }
     ctx.setFilter(before);
   }
   ++ctx.stats().objectsDrawn;
+}
+
+namespace {
+
+// The pixels the live leaves under g would fill (each its box, mapped by m), and whether they
+// all share one tint colour (`colour` is the first one's).
+void liveFill(const Group& g, const Affine& m, double& pixels, bool& oneColour, bool& first, Color& colour) {
+  for (const auto& c : g.children()) {
+    if (!c->wouldDraw() || c->isBaked()) continue;
+    const Affine cm = m * c->localTransform();
+    if (const Group* sub = c->asGroup()) {
+      liveFill(*sub, cm, pixels, oneColour, first, colour);
+      continue;
+    }
+    const Rect box = c->localBounds();
+    pixels += std::fabs(cm.a * cm.d - cm.b * cm.c) * box.w * box.h;
+    const Color& t = c->tint();
+    if (first) colour = t;
+    else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
+    first = false;
+  }
+}
+
+}  // namespace
+
+void Snapshot::drawWaiting(RenderContext& ctx, const Affine& toBox, float alpha) const {
+  // Older than every live object: under them, over what the picture holds.
+  for (const auto& weak : pending_) {
+    auto o = weak.lock();
+    Affine m;
+    float a = 1.f;
+    if (o && !o->isRemoved() && o->baked_ && placeInContents(*o, m, a)) o->draw(ctx, toBox * m, alpha * a);
+  }
+}
+
+bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Affine& toContents, float boxAlpha,
+                               float alpha) const {
+  if (reducedScale_ >= 1 || reducedScale_ <= 0 || blendMode() != BlendMode::Normal) return false;
+  const int w = ctx.targetWidth(), h = ctx.targetHeight();
+  if (w <= 0 || h <= 0) return false;
+  double pixels = 0;
+  bool oneColour = true, first = true;
+  Color colour;
+  liveFill(*group_, toContents, pixels, oneColour, first, colour);
+  for (const auto& weak : pending_) {  // the bakes still waiting are drawn with them
+    auto o = weak.lock();
+    Affine m;
+    float a = 1.f;
+    if (!o || o->isRemoved() || !o->baked_ || !placeInContents(*o, m, a)) continue;
+    const Affine om = toBox * m;
+    const Rect box = o->localBounds();
+    pixels += std::fabs(om.a * om.d - om.b * om.c) * box.w * box.h;
+    const Color& t = o->tint();
+    if (first) colour = t;
+    else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
+    first = false;
+  }
+  if (pixels <= reducedScreens_ * w * h) return false;
+  const bool premultiplied = !straightAlpha_;
+  if (!premultiplied && !oneColour) return false;
+  const int rw = std::max(1, static_cast<int>(std::ceil(w * reducedScale_)));
+  const int rh = std::max(1, static_cast<int>(std::ceil(h * reducedScale_)));
+  if (!usable(reduced_, ctx, rw, rh)) {
+    reduced_ = makeTexture(ctx, SDL_TEXTUREACCESS_TARGET, rw, rh);
+    if (!reduced_) return false;
+    SDL_SetTextureScaleMode(reduced_->get(), SDL_ScaleModeLinear);
+  }
+  SDL_Texture* t = reduced_->get();
+  {
+    TargetSwitch to(ctx, t);
+    if (!to.ok()) return false;
+    // Premultiplied: clear to nothing. Straight: to the contents' colour at no opacity, so
+    // that blending them in keeps that colour and only the opacity builds up.
+    const SDL_Color c = premultiplied ? SDL_Color{0, 0, 0, 0} : toSdlColor(colour, 1.f);
+    SDL_SetRenderDrawBlendMode(ctx.renderer(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(ctx.renderer(), c.r, c.g, c.b, 0);
+    SDL_RenderClear(ctx.renderer());
+    RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(), ctx.pixelScale(), rw, rh);
+    inner.setWhiteTexture(ctx.whiteTexture());
+    inner.setFilter(DrawFilter::LiveOnly);
+    const Affine down = Affine::scale(static_cast<double>(rw) / w, static_cast<double>(rh) / h);
+    drawWaiting(inner, down * toBox, boxAlpha);
+    group_->draw(inner, down * toContents, alpha);
+  }
+  // The whole picture over the whole target (the contents were mapped that way into it).
+  const Vec2 px[4] = {{0, 0}, {static_cast<double>(w), 0}, {static_cast<double>(w), static_cast<double>(h)},
+                      {0, static_cast<double>(h)}};
+  static constexpr SDL_FPoint kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const SDL_Color white{255, 255, 255, 255};
+  const SDL_Color colors[4] = {white, white, white, white};
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  if (premultiplied && SDL_SetTextureBlendMode(t, premultipliedBlendMode()) == 0) mode = premultipliedBlendMode();
+  ctx.addQuad(t, mode, px, kUv, colors);
+  ++reducedDraws_;
+  return true;
 }
 
 std::shared_ptr<Snapshot> newSnapshot(double width, double height) {

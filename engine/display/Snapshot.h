@@ -54,8 +54,18 @@ class Snapshot : public DisplayObject {
 
   void setDrawsLive(bool on) { live_ = on; }
   bool drawsLive() const { return live_; }
+  // While the live contents would cover the target more than `screens` times over (a burst of
+  // large splats all animating at once), they are drawn into a picture of `scale` of the
+  // target's resolution, cleared each frame, which is then stretched over the target: a
+  // fraction of the fill, for art that is itself magnified on screen. On renderers without
+  // premultiplied blending this holds only for contents of one colour (white art tinted
+  // alike): the picture is cleared to that colour and keeps it straight. Off: scale 1.
+  void setLiveReduced(double scale, double screens) { reducedScale_ = scale; reducedScreens_ = screens; }
+  int reducedLiveDraws() const { return reducedDraws_; }  // frames drawn through that picture
   // Draws the object (inside the contents) into the picture at the next draw, over what is
-  // there, and leaves it out of the live drawing from then on. Only while drawing live.
+  // there, and leaves it out of the live drawing from then on. Only while drawing live. On
+  // renderers without premultiplied blending two are baked a draw; the others wait, shown as
+  // they stand (over the picture, under the live objects) until their turn.
   void bake(const std::shared_ptr<DisplayObject>& object);
   int bakeCount() const { return bakes_; }  // objects drawn into the picture one by one
   // Whether the picture's pixels exist. A picture drawing live is made at its first bake:
@@ -106,6 +116,15 @@ class Snapshot : public DisplayObject {
   // copy's pixels when it is that one); false (nothing drawn) when it must be drawn whole.
   bool copyTiles(RenderContext& ctx, const Affine& toPixels, const Rect& b, float alpha, SDL_Texture* t,
                  bool withPixels) const;
+  // The live contents through the reduced picture; false (nothing drawn) when they are light
+  // enough to draw as they are, or cannot go through it.
+  // toBox: the container's centred box to pixels (boxAlpha its opacity); toContents and
+  // alpha: the contents'.
+  bool drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Affine& toContents, float boxAlpha,
+                       float alpha) const;
+  // The objects whose bake still waits (renderers without premultiplied blending bake a few
+  // a draw), drawn as they stand.
+  void drawWaiting(RenderContext& ctx, const Affine& toBox, float alpha) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
@@ -126,6 +145,9 @@ class Snapshot : public DisplayObject {
   bool tiledCopies_ = true;
   mutable std::vector<Uint32> pixels_;         // straight_'s pixels
   mutable std::vector<Uint32> piece_;
+  double reducedScale_ = 1, reducedScreens_ = 0;
+  mutable int reducedDraws_ = 0;
+  mutable std::shared_ptr<Texture> reduced_;  // the live contents at reduced resolution
   mutable int tilesX_ = 0, tilesY_ = 0;
   mutable std::vector<bool> tiles_;  // row by row: whether anything was drawn into the tile
   mutable std::vector<SDL_Vertex> tileVerts_;  // drawTiles' mesh

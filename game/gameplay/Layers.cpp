@@ -61,6 +61,13 @@ std::shared_ptr<qv::Snapshot> Layers::makeSplatLayer(const char* name,
   // The splats that animate are drawn over the picture; each is baked into it once, when
   // its animation ends (HitEffects), and the picture is never redrawn whole for them.
   snap->setDrawsLive(true);
+  // A death's burst (forty splats three times their size, growing together) would fill the
+  // screen some twenty times over each frame: past a screen and a half's worth (where the
+  // reduced picture's own stretch over the screen starts to pay) the animating splats are
+  // drawn at a third of the resolution, that of their art, which is magnified three times on
+  // screen, until they are baked, each at full resolution. A launch's two small splats stay
+  // as they are; a busy run's many growing at once go reduced too.
+  snap->setLiveReduced(kReducedLiveScale, kReducedLiveScreens);
   layer = makeGroup(name == std::string("splodgeSnapshot") ? "splodges" : "splodges3");
   layer->setPosition(-env.C.x, -env.C.y);  // net: the playfield's coordinates
   snap->group().insert(layer);
@@ -163,6 +170,9 @@ nlohmann::json Layers::state() const {
                 {"frameShake", effects_->frameShakeOn()}};
   s["splodges"] = splodges ? splodges->numChildren() : 0;
   s["splodges3"] = splodges3 ? splodges3->numChildren() : 0;
+  // Frames whose animating splats went through the reduced picture (a burst of big splats).
+  s["reducedLiveDraws"] = {{"splodges", splodgeSnapshot ? splodgeSnapshot->reducedLiveDraws() : 0},
+                           {"splodges3", splodge3Snapshot ? splodge3Snapshot->reducedLiveDraws() : 0}};
   s["gameOver"] = gameOverSnapshot != nullptr;
   s["invalidateGameOver"] = invalidateGameOver;
   return s;

@@ -54,6 +54,10 @@ struct Layers {
   // The game-over layer: (W + 100) x (H + 100) content units around the screen's centre.
   static constexpr double kGameOverMargin = 100;
   static constexpr double kGameOverAlpha = 0.5;
+  // The splat layers draw their animating splats at this fraction of the resolution while
+  // they would fill the screen more than this many times over.
+  static constexpr double kReducedLiveScale = 1.0 / 3;
+  static constexpr double kReducedLiveScreens = 1.5;
 
   Layers();
   ~Layers();

@@ -749,6 +749,139 @@ TEST_P(Render, ALiveSnapshotShowsTheSamePixelsBeforeAndAfterEachBake) {
   EXPECT_TRUE(isColor(pixelAt(s.get(), 210, 240), 153, 153, 255, 3)) << describe(pixelAt(s.get(), 210, 240));
 }
 
+TEST_P(Render, HeavyLiveContentsDrawAtReducedResolutionAndBakeAtFull) {
+  // Layers of 300 x 440 at 0.2 over the white screen of 320 x 480 (153,600 pixels): two fill
+  // 264,000 pixels, under three screens' worth, and are drawn as they are; four fill 528,000,
+  // over it, and go through the picture at a third of the resolution.
+  struct Case {
+    const char* name;
+    std::vector<Color> colours;
+    bool reduced;  // through the reduced picture
+  };
+  const bool software = GetParam() == RendererKind::Software;
+  const Case cases[] = {
+      {"two layers", {kRed, kRed}, false},
+      {"four layers of one colour", {kRed, kRed, kRed, kRed}, true},
+      // Without premultiplied blending the picture keeps one colour only.
+      {"four layers of two colours", {kRed, kBlue, kRed, kBlue}, !software},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::shared_ptr<RectShape>> layers;
+    auto picture = [&](bool reducible) {
+      auto snap = newSnapshot(320, 480);
+      snap->setPosition(160, 240);
+      snap->setDrawsLive(true);
+      if (reducible) snap->setLiveReduced(1.0 / 3, 3);
+      display->stage().insert(snap);
+      layers.clear();
+      double x = -6;
+      for (const Color& colour : c.colours) {
+        auto r = newRect(300, 440);
+        r->setPosition(x, 0);
+        x += 4;
+        r->setFillColor(colour);
+        r->setAlpha(0.2);
+        snap->group().insert(r);
+        layers.push_back(r);
+      }
+      return snap;
+    };
+    auto direct = picture(false);
+    auto reference = frame();
+    for (const auto& r : layers) direct->bake(r);
+    auto referenceBaked = frame();
+    direct->removeSelf();
+
+    auto snap = picture(true);
+    auto shown = frame();
+    const int reducedDraws = snap->reducedLiveDraws();
+    EXPECT_EQ(reducedDraws > 0, c.reduced);
+    ASSERT_TRUE(reference && shown && referenceBaked);
+    // Drawn as they are: the same pixels. Reduced: the same colours, but for the pixels within
+    // two of the picture's (three screen pixels each) about the layers' edges, which land on
+    // its coarser grid and are softened by the stretch (x at -6 + 4 k - 150 + 160 and
+    // -6 + 4 k + 150 + 160, y at 20 and 460).
+    auto nearEdge = [&](int x, int y) {
+      for (std::size_t k = 0; k < c.colours.size(); ++k) {
+        const int left = 4 + 4 * static_cast<int>(k), right = left + 300;
+        if (std::abs(x - left) <= 6 || std::abs(x - right) <= 6) return true;
+      }
+      return std::abs(y - 20) <= 6 || std::abs(y - 460) <= 6;
+    };
+    int differ = 0, softened = 0;
+    for (int y = 0; y < shown->h; ++y)
+      for (int x = 0; x < shown->w; ++x) {
+        const Rgba a = pixelAt(reference.get(), x, y), b = pixelAt(shown.get(), x, y);
+        if (isColor(a, b.r, b.g, b.b, c.reduced ? 3 : 0)) continue;
+        if (c.reduced && nearEdge(x, y)) ++softened;
+        else ++differ;
+      }
+    EXPECT_EQ(differ, 0) << "pixels unlike the layers drawn as they are";
+    // Four layers of red at 0.2 over white leave 0.8^4 of green and blue: 104.
+    if (c.colours.size() == 4 && c.colours[1].b == 0) {
+      EXPECT_TRUE(isColor(pixelAt(shown.get(), 160, 240), 255, 104, 104, 3)) << describe(pixelAt(shown.get(), 160, 240));
+    }
+    // Baked, each is drawn into the picture whole, at full resolution, and nothing is left to
+    // draw live.
+    for (const auto& r : layers) snap->bake(r);
+    auto baked = frame();
+    ASSERT_TRUE(baked);
+    EXPECT_EQ(snap->reducedLiveDraws(), reducedDraws) << "nothing is left live";
+    int bakedDiffer = 0;
+    for (int y = 0; y < baked->h; ++y)
+      for (int x = 0; x < baked->w; ++x) {
+        const Rgba a = pixelAt(referenceBaked.get(), x, y), b = pixelAt(baked.get(), x, y);
+        if (!isColor(a, b.r, b.g, b.b, 0)) ++bakedDiffer;
+      }
+    EXPECT_EQ(bakedDiffer, 0) << "baked pixels unlike the full picture's";
+    snap->removeSelf();
+  }
+}
+
+TEST_P(Render, BakesPastTwoADrawWaitOnTheSoftwareRendererAndStillShow) {
+  // Five squares of 40 at 0.5 in a row, all baked at once: OpenGL bakes them in one draw; the
+  // software renderer, whose bakes read pixels back, bakes two a draw, and the three waiting
+  // are drawn as they stand in the meantime, over the picture and under what is live.
+  auto snap = newSnapshot(320, 480);
+  snap->setPosition(160, 240);
+  snap->setDrawsLive(true);
+  display->stage().insert(snap);
+  std::vector<std::shared_ptr<RectShape>> squares;
+  for (int i = 0; i < 5; ++i) {
+    auto r = newRect(40, 40);
+    r->setPosition(-100 + 50 * i, 0);
+    r->setFillColor(kRed);
+    r->setAlpha(0.5);
+    snap->group().insert(r);
+    squares.push_back(r);
+  }
+  auto live = newRect(300, 20);  // across all five, blue at 0.5, still live
+  live->setFillColor(kBlue);
+  live->setAlpha(0.5);
+  snap->group().insert(live);
+  frame();
+  for (const auto& r : squares) snap->bake(r);
+  const bool software = GetParam() == RendererKind::Software;
+  display->render();
+  EXPECT_EQ(snap->bakeCount(), software ? 2 : 5);
+  // Reading the window draws once more: one square still waits on the software renderer;
+  // then a whole frame, all baked.
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE("read " + std::to_string(read));
+    auto s = read == 1 ? display->windowPixels() : frame();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(snap->bakeCount(), read == 1 && software ? 4 : 5);
+    for (int i = 0; i < 5; ++i) {
+      // Red at half over white, then blue at half over that where the bar crosses.
+      const Rgba square = pixelAt(s.get(), 60 + 50 * i, 225), crossed = pixelAt(s.get(), 60 + 50 * i, 240);
+      EXPECT_TRUE(isColor(square, 255, 128, 128, 3)) << "square " << i << ": " << describe(square);
+      EXPECT_TRUE(isColor(crossed, 128, 64, 191, 4)) << "square " << i << " under the bar: " << describe(crossed);
+    }
+  }
+  EXPECT_EQ(snap->bakeCount(), 5) << "each baked once";
+}
+
 TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   // Small squares at the picture's corners, across the seams of its tiles and cut by its
   // right edge; the picture turned and scaled as the camera turns the playfield. Baked one by
@@ -784,6 +917,9 @@ TEST_P(Render, ATurnedLivePictureShowsEveryBakedObjectAsTheWholePictureWould) {
   auto snap = picture(true);
   frame();  // drawn live
   for (const auto& r : baked) snap->bake(r);
+  // The software renderer bakes two a draw; the others wait, drawn as they stand.
+  for (int i = 0; i < 6 && snap->bakeCount() < 6; ++i) display->render();
+  EXPECT_EQ(snap->bakeCount(), 6);
   auto shown = frame();
   ASSERT_TRUE(reference && shown);
   int differ = 0, coloured = 0;

@@ -403,10 +403,13 @@ TEST_F(ContinueOfferLeftAlone, NothingPilesUpButTheFliesSplats) {
     EXPECT_EQ(l.splodge3Snapshot->redrawCount(), redrawsUpper) << "no whole redraw for the new splats";
     const std::size_t splats = l.splodges3->numChildren();
     EXPECT_GT(splats, splatsAtStart) << "the flies keep splatting";
-    // Every splat that has run its course is in the picture, each once.
+    // Every splat that has run its course is in the picture, each once (the software renderer
+    // bakes two a draw: a picture every five seconds leaves some waiting for the next draws).
     std::size_t settled = 0;
     for (const auto& c : l.splodges3->children()) settled += c->isBaked() ? 1 : 0;
     EXPECT_GE(settled + 2, splats);
+    EXPECT_LE(static_cast<std::size_t>(l.splodge3Snapshot->bakeCount()), settled);
+    for (int i = 0; i < 64 && static_cast<std::size_t>(l.splodge3Snapshot->bakeCount()) < settled; ++i) e.render();
     EXPECT_EQ(static_cast<std::size_t>(l.splodge3Snapshot->bakeCount()), settled);
   }
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/display/RectShape.h"
+#include "engine/display/Snapshot.h"
 #include "engine/display/Sprite.h"
 #include "game/app/App.h"
 #include "game/presentation/ColorSchemes.h"
@@ -149,6 +150,41 @@ TEST_F(HitEffectsTest, JuiceSplatsLandNearTheirPointAndStay) {
   auto last = sprite(layers().splodges->children().back());
   EXPECT_FALSE(last->isPlaying());
   EXPECT_EQ(last->frame(), 19);
+}
+
+TEST_F(HitEffectsTest, ADeathsBurstOfSplatsIsDrawnReducedUntilBakedALaunchsSplatsAreNot) {
+  // The screen is 320 x 569 units; a splat three times its size covers about 375 x 400 of
+  // them when grown. A launch's two small splats stay far under a screen and a half of fill;
+  // a death's forty go over it as soon as a few have grown.
+  toGame();
+  fx().setJuiceColor(kJuice);
+  auto& upper = *layers().splodge3Snapshot;
+  auto& lower = *layers().splodgeSnapshot;
+  // Every third frame drawn (the splats animate on the game clock either way).
+  auto drawEveryThird = [&](int draws) {
+    for (int i = 0; i < draws; ++i) {
+      h().frames(3);
+      h().engine().render();
+    }
+  };
+  fx().juiceSplat(qv::Vec2{100, 200}, 0.5, true);
+  fx().juiceSplat(qv::Vec2{220, 300}, 0.7, true);
+  drawEveryThird(20);  // 1000 ms: both grown and baked
+  EXPECT_EQ(upper.reducedLiveDraws(), 0) << "a launch's splats are drawn as they are";
+  EXPECT_EQ(upper.bakeCount(), 2);
+  for (int i = 0; i < 40; ++i) fx().juiceSplat(std::nullopt, 1.0, false);
+  drawEveryThird(10);  // 500 ms: all growing
+  EXPECT_EQ(lower.reducedLiveDraws(), 10) << "the burst goes through the reduced picture while it grows";
+  EXPECT_EQ(lower.bakeCount(), 0);
+  drawEveryThird(10);  // 1000 ms: every splat at its last frame, being baked at full resolution
+  EXPECT_GE(lower.bakeCount(), 2);
+  drawEveryThird(20);  // two a draw on the software renderer, which these tests draw with
+  EXPECT_EQ(lower.bakeCount(), 40);
+  const int atEnd = lower.reducedLiveDraws();
+  drawEveryThird(2);
+  EXPECT_EQ(lower.reducedLiveDraws(), atEnd) << "nothing is left live";
+  EXPECT_EQ(upper.reducedLiveDraws(), 0);
+  EXPECT_EQ(layers().state()["reducedLiveDraws"]["splodges"], atEnd);
 }
 
 TEST_F(HitEffectsTest, AFlySplatIsDarkUnscaledAndUpper) {
