@@ -523,15 +523,18 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Af
     first = false;
   }
   if (pixels <= reducedScreens_ * w * h) return false;
-  const bool premultiplied = !straightAlpha_;
-  if (!premultiplied && !oneColour) return false;
   const int rw = std::max(1, static_cast<int>(std::ceil(w * reducedScale_)));
   const int rh = std::max(1, static_cast<int>(std::ceil(h * reducedScale_)));
   if (!usable(reduced_, ctx, rw, rh)) {
     reduced_ = makeTexture(ctx, SDL_TEXTUREACCESS_TARGET, rw, rh);
     if (!reduced_) return false;
     SDL_SetTextureScaleMode(reduced_->get(), SDL_ScaleModeLinear);
+    // Asked of this picture: the baked picture, which knows it too, is made only at its first
+    // bake and may not exist yet.
+    reducedPremultiplied_ = SDL_SetTextureBlendMode(reduced_->get(), premultipliedBlendMode()) == 0;
   }
+  const bool premultiplied = reducedPremultiplied_;
+  if (!premultiplied && !oneColour) return false;
   SDL_Texture* t = reduced_->get();
   {
     TargetSwitch to(ctx, t);

@@ -148,6 +148,7 @@ class Snapshot : public DisplayObject {
   double reducedScale_ = 1, reducedScreens_ = 0;
   mutable int reducedDraws_ = 0;
   mutable std::shared_ptr<Texture> reduced_;  // the live contents at reduced resolution
+  mutable bool reducedPremultiplied_ = false;  // whether the renderer blends it premultiplied
   mutable int tilesX_ = 0, tilesY_ = 0;
   mutable std::vector<bool> tiles_;  // row by row: whether anything was drawn into the tile
   mutable std::vector<SDL_Vertex> tileVerts_;  // drawTiles' mesh
