@@ -79,6 +79,30 @@ class Render : public ::testing::TestWithParam<RendererKind> {
     return r;
   }
 
+  // The game's turned playfield in small: a full-screen sky gradient from top to bottom under
+  // a camera group turned and zoomed about the bottom centre, with a group inside it that
+  // brings the screen's coordinates back.
+  struct TurnedField {
+    std::shared_ptr<Group> master, camera, inside;
+    std::shared_ptr<RectShape> sky;
+  };
+  TurnedField turnedField(const Color& top, const Color& bottom) {
+    TurnedField f;
+    f.master = std::make_shared<Group>();
+    display->stage().insert(f.master);
+    f.sky = newRect(320, 480);
+    f.sky->setPosition(160, 240);
+    f.sky->setGradient(top, bottom);
+    f.master->insert(f.sky);
+    f.camera = std::make_shared<Group>();
+    f.camera->setPosition(160, 480);
+    f.master->insert(f.camera);
+    f.inside = std::make_shared<Group>();
+    f.inside->setPosition(-160, -480);
+    f.camera->insert(f.inside);
+    return f;
+  }
+
   // How many recent log lines hold the text.
   int linesHolding(const std::string& text) const {
     int n = 0;
@@ -972,19 +996,8 @@ TEST_P(Render, ABakedPictureDrawnByItsTilesShowsWhatTheWholePictureShows) {
                             {195, 0, 14, kRed, 0.7},     {0, 275, 10, kBlue, 0.8},
                             {56, 104, 60, {0, 1, 0, 1}, 0.3}, {120, -200, 16, kRed, 0.45}};
   if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the tile copies are the software renderer's";
-  auto master = std::make_shared<Group>();
-  display->stage().insert(master);
-  auto sky = newRect(320, 480);
-  sky->setPosition(160, 240);
-  sky->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
-  master->insert(sky);
-  auto camera = std::make_shared<Group>();
-  camera->setPosition(160, 480);
-  master->insert(camera);
+  auto [master, camera, inside, sky] = turnedField({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
   master->setDrawsTurnAsPicture(camera);
-  auto inside = std::make_shared<Group>();
-  inside->setPosition(-160, -480);
-  camera->insert(inside);
   // Drawn live, then each square baked: the frame after that.
   auto shown = [&](bool tiled, double dx, double dy, std::shared_ptr<Snapshot>* kept = nullptr) {
     auto snap = newSnapshot(400, 560);
@@ -1658,18 +1671,7 @@ TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
 TEST_P(Render, ATurnedPlayfieldDrawnAsOnePictureShowsWhatDrawingEachObjectTurnedShows) {
   auto sheet = whiteBlueSheet();
   ASSERT_TRUE(sheet);
-  auto master = std::make_shared<Group>();
-  display->stage().insert(master);
-  auto sky = newRect(320, 480);
-  sky->setPosition(160, 240);
-  sky->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
-  master->insert(sky);
-  auto camera = std::make_shared<Group>();
-  camera->setPosition(160, 480);  // turned and zoomed about the bottom centre
-  master->insert(camera);
-  auto inside = std::make_shared<Group>();
-  inside->setPosition(-160, -480);
-  camera->insert(inside);
+  auto [master, camera, inside, sky] = turnedField({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
   struct Box { double x, y, w, h; Color c; double alpha; };
   for (const Box& b : {Box{60, 80, 70, 40, kRed, 1}, Box{250, 400, 90, 60, kBlue, 0.5},
                        Box{160, 240, 200, 30, {0, 1, 0, 1}, 0.7}, Box{10, 470, 60, 60, kRed, 1}}) {
@@ -1821,15 +1823,7 @@ TEST_P(Render, AnOpaqueSkyCopiedFromItsKeptPictureMatchesTheRasterisedGradient) 
 // nothing of the last picture stays: the picture is cleared again.
 TEST_P(Render, TheTurnedPictureLeavesNoUncoveredRimAndClearsWhatNoSkyPaintsOver) {
   if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the turned picture is the software renderer's";
-  auto master = std::make_shared<Group>();
-  display->stage().insert(master);
-  auto sky = newRect(320, 480);
-  sky->setPosition(160, 240);
-  sky->setGradient({0.2f, 0.6f, 0.9f, 1}, {0.9f, 0.9f, 0.5f, 1});
-  master->insert(sky);
-  auto camera = std::make_shared<Group>();
-  camera->setPosition(160, 480);
-  master->insert(camera);
+  auto [master, camera, inside, sky] = turnedField({0.2f, 0.6f, 0.9f, 1}, {0.9f, 0.9f, 0.5f, 1});
   auto block = newRect(60, 60);
   block->setPosition(0, -240);  // the middle of the window, well away from its edges
   block->setFillColor(kRed);
