@@ -35,7 +35,9 @@ function(resize_and_click who)
   set(_script "at 300 state ${_dir}/launch.json\n")
   set(_poke --find 400x720 --wait-size 1000x700 --click-centre)
   if(who STREQUAL "script")
-    string(APPEND _script "at 500 resize 1000 700\n")
+    # Late enough that the X client, slow to start on a loaded machine, has found the window
+    # at its first size before the script changes it.
+    string(APPEND _script "at 3000 resize 1000 700\n")
   else()
     set(_poke --find 400x720 --resize 1000x700 --click-centre)
   endif()
