@@ -272,7 +272,7 @@ bool Snapshot::redrawInto(RenderContext& ctx) const {
     fresh_ = false;
     if (cleared) std::fill(tiles_.begin(), tiles_.end(), false);
     // What was drawn lies inside the boxes of the objects drawn (the live ones' too, to spare
-    // telling them apart).
+    // sorting one from the other).
     if (!drewNothing) markDrawnTiles(*group_, toTarget * group_->localTransform());
     if (straightAlpha_ && !opaque_) {
       if (empty_) {
