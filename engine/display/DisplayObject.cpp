@@ -204,9 +204,7 @@ bool Group::drawTurnedAsPicture(RenderContext& ctx, const Affine& toPixels, floa
                          screenToPicture.apply({static_cast<double>(sw), static_cast<double>(sh)}),
                          screenToPicture.apply({0, static_cast<double>(sh)})};
   {
-    RenderContext upright(r, ctx.rendererToken(), ctx.fonts(), ctx.stats(), ctx.pixelScale(), bw, bh);
-    upright.setWhiteTexture(ctx.whiteTexture());
-    upright.setStretchCache(ctx.stretchCache());
+    RenderContext upright = ctx.into(bw, bh);
     upright.setFilter(ctx.filter());
     upright.setShownQuad(shown);
     // What lies below the turned child (the sky) is drawn stretched two pixels past the

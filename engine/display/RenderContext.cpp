@@ -26,6 +26,14 @@ RenderContext::RenderContext(SDL_Renderer* renderer, std::shared_ptr<void> rende
               std::strcmp(info.name, "software") == 0;
 }
 
+RenderContext::RenderContext(InnerOf, const RenderContext& outer, int targetW, int targetH)
+    : RenderContext(outer.renderer_, outer.token_, outer.fonts_, outer.stats_, outer.pixelScale_, targetW, targetH) {
+  white_ = outer.white_;
+  stretches_ = outer.stretches_;
+}
+
+RenderContext RenderContext::into(int w, int h) const { return RenderContext(InnerOf{}, *this, w, h); }
+
 bool RenderContext::onTarget(const Affine& m, const Rect& b) {
   const Rect px = m.applyToBox(b);
   bool hit = px.x + px.w > 0 && px.y + px.h > 0 && px.x < targetW_ && px.y < targetH_ &&

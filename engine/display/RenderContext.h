@@ -55,6 +55,10 @@ class RenderContext {
   void setStretchCache(StretchCache* c) { stretches_ = c; }
   StretchCache* stretchCache() const { return stretches_; }
 
+  // A context drawing into another target of this renderer, w x h pixels (a picture), with this
+  // one's fonts, counts, pixel scale, white texture and kept stretches.
+  RenderContext into(int w, int h) const;
+
   SDL_Renderer* renderer() const { return renderer_; }
   const std::shared_ptr<void>& rendererToken() const { return token_; }
   FontCache& fonts() const { return fonts_; }
@@ -135,6 +139,9 @@ class RenderContext {
   void setAccumulates(bool on) { accumulates_ = on; }
 
  private:
+  struct InnerOf {};
+  RenderContext(InnerOf, const RenderContext& outer, int targetW, int targetH);
+
   SDL_Renderer* renderer_;
   std::shared_ptr<void> token_;
   FontCache& fonts_;

@@ -247,10 +247,7 @@ bool Snapshot::placeInContents(const DisplayObject& o, Affine& m, float& alpha) 
 
 void Snapshot::drawContents(RenderContext& ctx, const Affine& toTarget, DrawFilter filter, int tw,
                             int th, bool overKept) const {
-  RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
-                      ctx.pixelScale(), tw, th);
-  inner.setWhiteTexture(ctx.whiteTexture());
-  inner.setStretchCache(ctx.stretchCache());
+  RenderContext inner = ctx.into(tw, th);
   inner.setFilter(filter);
   inner.setAccumulates(overKept);
   if (group_->wouldDraw()) group_->draw(inner, toTarget * group_->localTransform(), static_cast<float>(group_->alpha()));
@@ -355,10 +352,7 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       // Straight over what the picture holds: the target keeps premultiplied colours.
       TargetSwitch to(ctx, texture_->get());
       if (!to.ok()) continue;
-      RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
-                          ctx.pixelScale(), tw, th);
-      inner.setWhiteTexture(ctx.whiteTexture());
-      inner.setStretchCache(ctx.stretchCache());
+      RenderContext inner = ctx.into(tw, th);
       o->draw(inner, toPixels, alpha);
       inner.flush();
       if (ctx.stats().objectsDrawn != drawnBefore) {
@@ -388,10 +382,7 @@ void Snapshot::bakePending(RenderContext& ctx) const {
       TargetSwitch to(ctx, scratch_->get());
       if (!to.ok()) continue;
       clearTarget(ctx.renderer());
-      RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(),
-                          ctx.pixelScale(), w, h);
-      inner.setWhiteTexture(ctx.whiteTexture());
-      inner.setStretchCache(ctx.stretchCache());
+      RenderContext inner = ctx.into(w, h);
       o->draw(inner, Affine::translate(-x0, -y0) * toPixels, alpha);
       inner.flush();
       const SDL_Rect area{0, 0, w, h};
@@ -469,35 +460,47 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
 
 namespace {
 
-// The pixels the live leaves under g would fill (each its box, mapped by m), and whether they
-// all share one tint colour (`colour` is the first one's).
-void liveFill(const Group& g, const Affine& m, double& pixels, bool& oneColour, bool& first, Color& colour) {
+// What drawing some objects would fill: the pixels of their boxes, and whether they all share
+// one tint colour (`colour`, the first one's).
+struct Fill {
+  double pixels = 0;
+  bool oneColour = true, any = false;
+  Color colour;
+  void add(const DisplayObject& o, const Affine& m) {
+    const Rect box = o.localBounds();
+    pixels += std::fabs(m.a * m.d - m.b * m.c) * box.w * box.h;
+    const Color& t = o.tint();
+    if (!any) colour = t;
+    else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
+    any = true;
+  }
+};
+
+// The live leaves under g, each mapped by m and its own transforms.
+void addLiveFill(const Group& g, const Affine& m, Fill& fill) {
   for (const auto& c : g.children()) {
     if (!c->wouldDraw() || c->isBaked()) continue;
     const Affine cm = m * c->localTransform();
-    if (const Group* sub = c->asGroup()) {
-      liveFill(*sub, cm, pixels, oneColour, first, colour);
-      continue;
-    }
-    const Rect box = c->localBounds();
-    pixels += std::fabs(cm.a * cm.d - cm.b * cm.c) * box.w * box.h;
-    const Color& t = c->tint();
-    if (first) colour = t;
-    else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
-    first = false;
+    if (const Group* sub = c->asGroup()) addLiveFill(*sub, cm, fill);
+    else fill.add(*c, cm);
   }
 }
 
 }  // namespace
 
-void Snapshot::drawWaiting(RenderContext& ctx, const Affine& toBox, float alpha) const {
-  // Older than every live object: under them, over what the picture holds.
+template <class Visit>
+void Snapshot::forEachWaiting(Visit&& visit) const {
   for (const auto& weak : pending_) {
     auto o = weak.lock();
     Affine m;
     float a = 1.f;
-    if (o && !o->isRemoved() && o->baked_ && placeInContents(*o, m, a)) o->draw(ctx, toBox * m, alpha * a);
+    if (o && !o->isRemoved() && o->baked_ && placeInContents(*o, m, a)) visit(*o, m, a);
   }
+}
+
+void Snapshot::drawWaiting(RenderContext& ctx, const Affine& toBox, float alpha) const {
+  // Older than every live object: under them, over what the picture holds.
+  forEachWaiting([&](const DisplayObject& o, const Affine& m, float a) { o.draw(ctx, toBox * m, alpha * a); });
 }
 
 bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Affine& toContents, float boxAlpha,
@@ -505,24 +508,11 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Af
   if (reducedScale_ >= 1 || reducedScale_ <= 0 || blendMode() != BlendMode::Normal) return false;
   const int w = ctx.targetWidth(), h = ctx.targetHeight();
   if (w <= 0 || h <= 0) return false;
-  double pixels = 0;
-  bool oneColour = true, first = true;
-  Color colour;
-  liveFill(*group_, toContents, pixels, oneColour, first, colour);
-  for (const auto& weak : pending_) {  // the bakes still waiting are drawn with them
-    auto o = weak.lock();
-    Affine m;
-    float a = 1.f;
-    if (!o || o->isRemoved() || !o->baked_ || !placeInContents(*o, m, a)) continue;
-    const Affine om = toBox * m;
-    const Rect box = o->localBounds();
-    pixels += std::fabs(om.a * om.d - om.b * om.c) * box.w * box.h;
-    const Color& t = o->tint();
-    if (first) colour = t;
-    else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
-    first = false;
-  }
-  if (pixels <= reducedScreens_ * w * h) return false;
+  Fill fill;
+  addLiveFill(*group_, toContents, fill);
+  // The bakes still waiting are drawn with them.
+  forEachWaiting([&](const DisplayObject& o, const Affine& m, float) { fill.add(o, toBox * m); });
+  if (fill.pixels <= reducedScreens_ * w * h) return false;
   const int rw = std::max(1, static_cast<int>(std::ceil(w * reducedScale_)));
   const int rh = std::max(1, static_cast<int>(std::ceil(h * reducedScale_)));
   if (!usable(reduced_, ctx, rw, rh)) {
@@ -534,19 +524,18 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Af
     reducedPremultiplied_ = SDL_SetTextureBlendMode(reduced_->get(), premultipliedBlendMode()) == 0;
   }
   const bool premultiplied = reducedPremultiplied_;
-  if (!premultiplied && !oneColour) return false;
+  if (!premultiplied && !fill.oneColour) return false;
   SDL_Texture* t = reduced_->get();
   {
     TargetSwitch to(ctx, t);
     if (!to.ok()) return false;
     // Premultiplied: clear to nothing. Straight: to the contents' colour at no opacity, so
     // that blending them in keeps that colour and only the opacity builds up.
-    const SDL_Color c = premultiplied ? SDL_Color{0, 0, 0, 0} : toSdlColor(colour, 1.f);
+    const SDL_Color c = premultiplied ? SDL_Color{0, 0, 0, 0} : toSdlColor(fill.colour, 1.f);
     SDL_SetRenderDrawBlendMode(ctx.renderer(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(ctx.renderer(), c.r, c.g, c.b, 0);
     SDL_RenderClear(ctx.renderer());
-    RenderContext inner(ctx.renderer(), ctx.rendererToken(), ctx.fonts(), ctx.stats(), ctx.pixelScale(), rw, rh);
-    inner.setWhiteTexture(ctx.whiteTexture());
+    RenderContext inner = ctx.into(rw, rh);
     inner.setFilter(DrawFilter::LiveOnly);
     const Affine down = Affine::scale(static_cast<double>(rw) / w, static_cast<double>(rh) / h);
     drawWaiting(inner, down * toBox, boxAlpha);

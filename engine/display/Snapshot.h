@@ -125,6 +125,9 @@ class Snapshot : public DisplayObject {
   // The objects whose bake still waits (renderers without premultiplied blending bake a few
   // a draw), drawn as they stand.
   void drawWaiting(RenderContext& ctx, const Affine& toBox, float alpha) const;
+  // Calls visit(object, its placement in the contents, its opacity) for each bake waiting.
+  template <class Visit>
+  void forEachWaiting(Visit&& visit) const;
 
   std::shared_ptr<Group> group_;
   double width_, height_;
