@@ -257,6 +257,17 @@ RenderContext::RectangleCopy RenderContext::planRectangle(SDL_Texture* texture, 
   return plan;
 }
 
+bool RenderContext::plainTargetSize(int& w, int& h) const {
+  // SDL places a copy as it stands on the target: no viewport offset, no scaling.
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer_, &viewport);
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (viewport.x != 0 || viewport.y != 0 || scaleX != 1.f || scaleY != 1.f) return false;
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) return SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0;
+}
+
 SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blend, const RectangleCopy& plan) {
   if (!stretches_ || !stretches_->enabled() || !software_ || plan.unscaled || plan.flipX || plan.flipY) return nullptr;
   if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return nullptr;
@@ -271,17 +282,8 @@ SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blen
       SDL_BYTESPERPIXEL(format) != 4 || format == SDL_PIXELFORMAT_ARGB2101010 ||
       SDL_GetTextureScaleMode(texture, &mode) != 0 || mode != SDL_ScaleModeLinear)
     return nullptr;
-  SDL_Rect viewport{};
-  SDL_RenderGetViewport(renderer_, &viewport);
-  float scaleX = 1, scaleY = 1;
-  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-  if (viewport.x != 0 || viewport.y != 0 || scaleX != 1.f || scaleY != 1.f) return nullptr;
   int sw = 0, sh = 0;
-  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
-    if (SDL_QueryTexture(t, nullptr, nullptr, &sw, &sh) != 0) return nullptr;
-  } else if (SDL_GetRendererOutputSize(renderer_, &sw, &sh) != 0) {
-    return nullptr;
-  }
+  if (!plainTargetSize(sw, sh)) return nullptr;
   // SDL stretches a copy reaching past the target's edges whole into a picture of its size
   // and copies that, cut by the clip; one inside them the same way (smoothed and blended),
   // unless the clip cuts it, when the stretch itself is cut.
@@ -349,18 +351,8 @@ bool RenderContext::copyPictureTiles(SDL_Texture* texture, SDL_BlendMode blend, 
   int tw = 0, th = 0;
   if (SDL_QueryTexture(texture, &format, nullptr, &tw, &th) != 0) return false;
   if (tiles.cols * tiles.size < tw || tiles.rows * tiles.size < th) return false;
-  // SDL places the copy as it stands on the target: no viewport offset, no scaling.
-  SDL_Rect viewport{};
-  SDL_RenderGetViewport(renderer_, &viewport);
-  float scaleX = 1, scaleY = 1;
-  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-  if (viewport.x != 0 || viewport.y != 0 || scaleX != 1.f || scaleY != 1.f) return false;
-  int sw = 0, sh = 0;  // the size of what is drawn into
-  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
-    if (SDL_QueryTexture(t, nullptr, nullptr, &sw, &sh) != 0) return false;
-  } else if (SDL_GetRendererOutputSize(renderer_, &sw, &sh) != 0) {
-    return false;
-  }
+  int sw = 0, sh = 0;
+  if (!plainTargetSize(sw, sh)) return false;
   const SDL_Rect& src = plan.src;
   const SDL_Rect& dst = plan.dst;
   SDL_Rect shown = dst;  // the pixels the copy lands on
@@ -443,11 +435,8 @@ bool RenderContext::copyPictureTiles(SDL_Texture* texture, SDL_BlendMode blend, 
       if (!t) return false;
       scratch = std::make_shared<Texture>(t, token_);
     }
-    auto sameRect = [](const SDL_Rect& a, const SDL_Rect& b) {
-      return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-    };
-    if (!kept.filled || kept.version != tiles.version || !sameRect(kept.src, src) || !sameRect(kept.dst, dst) ||
-        !sameRect(kept.shown, shown)) {
+    if (!kept.filled || kept.version != tiles.version || !SDL_RectEquals(&kept.src, &src) ||
+        !SDL_RectEquals(&kept.dst, &dst) || !SDL_RectEquals(&kept.shown, &shown)) {
       kept.filled = false;
       void* pixels = nullptr;
       int pitch = 0;

@@ -140,6 +140,9 @@ class RenderContext {
 
  private:
   struct InnerOf {};
+  // The size in pixels of what is drawn into, when SDL places copies there as they stand (no
+  // viewport offset, no scaling); false otherwise.
+  bool plainTargetSize(int& w, int& h) const;
   RenderContext(InnerOf, const RenderContext& outer, int targetW, int targetH);
 
   SDL_Renderer* renderer_;
