@@ -460,15 +460,22 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, float alpha) con
 
 namespace {
 
-// What drawing some objects would fill: the pixels of their boxes, and whether they all share
-// one tint colour (`colour`, the first one's).
+// What drawing some objects would fill: the pixels of their boxes, the box holding them all
+// (`x0`..`x1`, `y0`..`y1`, in target pixels), and whether they all share one tint colour
+// (`colour`, the first one's).
 struct Fill {
   double pixels = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool oneColour = true, any = false;
   Color colour;
   void add(const DisplayObject& o, const Affine& m) {
     const Rect box = o.localBounds();
     pixels += std::fabs(m.a * m.d - m.b * m.c) * box.w * box.h;
+    const Rect px = m.applyToBox(box);
+    x0 = any ? std::min(x0, px.x) : px.x;
+    y0 = any ? std::min(y0, px.y) : px.y;
+    x1 = any ? std::max(x1, px.x + px.w) : px.x + px.w;
+    y1 = any ? std::max(y1, px.y + px.h) : px.y + px.h;
     const Color& t = o.tint();
     if (!any) colour = t;
     else if (t.r != colour.r || t.g != colour.g || t.b != colour.b) oneColour = false;
@@ -487,6 +494,25 @@ void addLiveFill(const Group& g, const Affine& m, Fill& fill) {
 }
 
 }  // namespace
+
+SDL_Rect reducedShownPart(double x0, double y0, double x1, double y1, int w, int h, int rw, int rh) {
+  if (w <= 0 || h <= 0 || rw <= 0 || rh <= 0 || !(x1 > x0) || !(y1 > y0)) return {0, 0, 0, 0};
+  // In the picture's texels: every one drawn into, and two clear ones on each side (the
+  // stretch mixes the two nearest to a pixel's middle).
+  constexpr int kClear = 2;
+  const double sx = static_cast<double>(rw) / w, sy = static_cast<double>(rh) / h;
+  const double tx0 = std::clamp(std::floor(x0 * sx) - kClear, 0.0, static_cast<double>(rw));
+  const double ty0 = std::clamp(std::floor(y0 * sy) - kClear, 0.0, static_cast<double>(rh));
+  const double tx1 = std::clamp(std::ceil(x1 * sx) + kClear, 0.0, static_cast<double>(rw));
+  const double ty1 = std::clamp(std::ceil(y1 * sy) + kClear, 0.0, static_cast<double>(rh));
+  // Back on the target, out to whole pixels.
+  const int px0 = std::clamp(static_cast<int>(std::floor(tx0 / sx)), 0, w);
+  const int py0 = std::clamp(static_cast<int>(std::floor(ty0 / sy)), 0, h);
+  const int px1 = std::clamp(static_cast<int>(std::ceil(tx1 / sx)), 0, w);
+  const int py1 = std::clamp(static_cast<int>(std::ceil(ty1 / sy)), 0, h);
+  if (px1 <= px0 || py1 <= py0) return {0, 0, 0, 0};
+  return {px0, py0, px1 - px0, py1 - py0};
+}
 
 template <class Visit>
 void Snapshot::forEachWaiting(Visit&& visit) const {
@@ -541,10 +567,20 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Af
     drawWaiting(inner, down * toBox, boxAlpha);
     group_->draw(inner, down * toContents, alpha);
   }
-  // The whole picture over the whole target (the contents were mapped that way into it).
-  const Vec2 px[4] = {{0, 0}, {static_cast<double>(w), 0}, {static_cast<double>(w), static_cast<double>(h)},
-                      {0, static_cast<double>(h)}};
-  static constexpr SDL_FPoint kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  // The picture over the target as the contents were mapped into it: whole, or (OpenGL) only
+  // over the part that can show something, placed as in the whole stretch, which gives the
+  // very same pixels: the part holds every texel drawn into with two clear ones around, more
+  // than the stretch's smoothing reaches, and the clear texels elsewhere add nothing.
+  const SDL_Rect part = ctx.softwareRaster() ? SDL_Rect{0, 0, w, h} : reducedShownPart(fill.x0, fill.y0, fill.x1, fill.y1, w, h, rw, rh);
+  if (part.w <= 0 || part.h <= 0) {
+    ++reducedDraws_;
+    return true;
+  }
+  const double left = part.x, top = part.y, right = part.x + part.w, bottom = part.y + part.h;
+  const Vec2 px[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  const float u0 = static_cast<float>(left / w), u1 = static_cast<float>(right / w);
+  const float v0 = static_cast<float>(top / h), v1 = static_cast<float>(bottom / h);
+  const SDL_FPoint kUv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   const SDL_Color white{255, 255, 255, 255};
   const SDL_Color colors[4] = {white, white, white, white};
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;

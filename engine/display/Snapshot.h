@@ -158,6 +158,11 @@ class Snapshot : public DisplayObject {
   mutable std::vector<int> tileIndices_;
 };
 
+// The part of a target of w x h pixels that a picture of rw x rh stretched over all of it can
+// change when only the box x0..x1, y0..y1 (target pixels) was drawn into it: in whole pixels,
+// empty when nothing was. Used to stretch the reduced live picture over that part alone.
+SDL_Rect reducedShownPart(double x0, double y0, double x1, double y1, int w, int h, int rw, int rh);
+
 std::shared_ptr<Snapshot> newSnapshot(double width, double height);
 
 }  // namespace qv

@@ -863,6 +863,82 @@ TEST_P(Render, HeavyLiveContentsDrawAtReducedResolutionAndBakeAtFull) {
   }
 }
 
+TEST_P(Render, ReducedLiveContentsInACornerShowAsWhenStretchedOverTheWholeScreen) {
+  // A cluster of squares at 0.5 in the upper left, over three hundredths of a screen's worth
+  // of fill, goes through the reduced picture. OpenGL stretches the picture only over the part
+  // the cluster can change; the pixels are the very ones of the whole stretch, which a
+  // faint dot in the far corner brings back (the box of what is drawn then spans the screen).
+  const Color colours[] = {kRed, kRed, kRed, kRed};  // one colour: the software renderer reduces it too
+  auto scene = [&](bool withCornerDot) {
+    auto snap = newSnapshot(320, 480);
+    snap->setPosition(160, 240);
+    snap->setDrawsLive(true);
+    snap->setLiveReduced(1.0 / 3, 0.03);
+    display->stage().insert(snap);
+    for (int i = 0; i < 4; ++i) {
+      auto r = newRect(40, 40);
+      r->setPosition(-110 + 9 * i, -170 + 7 * i);  // together 30..97 across, 50..111 down
+      r->setFillColor(colours[i]);
+      r->setAlpha(0.5);
+      snap->group().insert(r);
+    }
+    if (withCornerDot) {
+      auto dot = newRect(2, 2);
+      dot->setPosition(157, 237);  // 316..318 across, 476..478 down
+      dot->setFillColor(kRed);
+      dot->setAlpha(0.5);
+      snap->group().insert(dot);
+    }
+    auto shown = frame();
+    EXPECT_GT(snap->reducedLiveDraws(), 0);
+    snap->removeSelf();
+    return shown;
+  };
+  auto cropped = scene(false);
+  auto whole = scene(true);
+  ASSERT_TRUE(cropped && whole);
+  int differ = 0, coloured = 0;
+  for (int y = 0; y < cropped->h; ++y)
+    for (int x = 0; x < cropped->w; ++x) {
+      if (x >= 300 && y >= 460) continue;  // about the dot
+      const Rgba a = pixelAt(cropped.get(), x, y), b = pixelAt(whole.get(), x, y);
+      if (!isColor(a, b.r, b.g, b.b, 0)) ++differ;
+      if (!isColor(a, 255, 255, 255, 0)) ++coloured;
+    }
+  EXPECT_EQ(differ, 0) << "pixels unlike the whole stretch's";
+  // The cluster shows (67 x 61 pixels at most, less its corners' cuts), and nothing far from it.
+  EXPECT_GT(coloured, 67 * 61 / 2);
+  EXPECT_LT(coloured, 80 * 75);
+  EXPECT_TRUE(isColor(pixelAt(cropped.get(), 160, 240), 255, 255, 255, 0)) << describe(pixelAt(cropped.get(), 160, 240));
+}
+
+TEST(ReducedShownPart, CoversTheDrawnTexelsAndTwoMoreInWholePixels) {
+  // A target of 640 x 1138 and a picture of 214 x 380 (a third, rounded up).
+  struct Case {
+    const char* name;
+    double x0, y0, x1, y1;
+    SDL_Rect part;
+  };
+  const Case cases[] = {
+      // Texels 33..100 across (31..103 with the two clear), pixels 92..309; 66..166 down
+      // (64..169), pixels 191..507.
+      {"inside", 100, 200, 300, 500, {92, 191, 217, 316}},
+      {"past the top left", -50, -20, 30, 40, {0, 0, 39, 48}},
+      {"past the bottom right", 600, 1100, 700, 1200, {592, 1093, 48, 45}},
+      {"everywhere", -10, -10, 650, 1150, {0, 0, 640, 1138}},
+      {"nothing drawn", 100, 200, 100, 500, {0, 0, 0, 0}},
+      {"wholly off the target", 700, 200, 800, 500, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SDL_Rect got = reducedShownPart(c.x0, c.y0, c.x1, c.y1, 640, 1138, 214, 380);
+    EXPECT_EQ(got.x, c.part.x);
+    EXPECT_EQ(got.y, c.part.y);
+    EXPECT_EQ(got.w, c.part.w);
+    EXPECT_EQ(got.h, c.part.h);
+  }
+}
+
 TEST_P(Render, BakesPastTwoADrawWaitOnTheSoftwareRendererAndStillShow) {
   // Five squares of 40 at 0.5 in a row, all baked at once: OpenGL bakes them in one draw; the
   // software renderer, whose bakes read pixels back, bakes two a draw, and the three waiting
