@@ -567,11 +567,15 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Af
     drawWaiting(inner, down * toBox, boxAlpha);
     group_->draw(inner, down * toContents, alpha);
   }
-  // The picture over the target as the contents were mapped into it: whole, or (OpenGL) only
-  // over the part that can show something, placed as in the whole stretch, which gives the
-  // very same pixels: the part holds every texel drawn into with two clear ones around, more
-  // than the stretch's smoothing reaches, and the clear texels elsewhere add nothing.
-  const SDL_Rect part = ctx.softwareRaster() ? SDL_Rect{0, 0, w, h} : reducedShownPart(fill.x0, fill.y0, fill.x1, fill.y1, w, h, rw, rh);
+  // The picture over the target as the contents were mapped into it. On OpenGL only over the
+  // part that can show something, placed as in the whole stretch: that part holds every texel
+  // drawn into with two clear ones around, more than the smoothing reaches, and clear texels
+  // elsewhere add nothing (the pixels are those of the whole stretch, but for a rare one off by
+  // a level where the texture coordinates round otherwise). SDL's software stretch walks the
+  // texels from its copy's own corner, so there the stretch stays whole.
+  const SDL_Rect part = ctx.softwareRaster()
+                            ? SDL_Rect{0, 0, w, h}
+                            : reducedShownPart(fill.x0, fill.y0, fill.x1, fill.y1, w, h, rw, rh);
   if (part.w <= 0 || part.h <= 0) {
     ++reducedDraws_;
     return true;
@@ -580,12 +584,12 @@ bool Snapshot::drawLiveReduced(RenderContext& ctx, const Affine& toBox, const Af
   const Vec2 px[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
   const float u0 = static_cast<float>(left / w), u1 = static_cast<float>(right / w);
   const float v0 = static_cast<float>(top / h), v1 = static_cast<float>(bottom / h);
-  const SDL_FPoint kUv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   const SDL_Color white{255, 255, 255, 255};
   const SDL_Color colors[4] = {white, white, white, white};
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   if (premultiplied && SDL_SetTextureBlendMode(t, premultipliedBlendMode()) == 0) mode = premultipliedBlendMode();
-  ctx.addQuad(t, mode, px, kUv, colors);
+  ctx.addQuad(t, mode, px, uv, colors);
   ++reducedDraws_;
   return true;
 }
