@@ -25,8 +25,17 @@ std::shared_ptr<ImageLoader::Job> ImageLoader::add(const std::string& file, Insp
     if (it != unclaimed_.end()) {
       std::shared_ptr<Job> job = std::move(*it);
       unclaimed_.erase(it);
-      // One already being decoded is looked at when it is taken.
       job->inspect_ = std::move(inspect);
+      // Decoded before anyone said how to look at it: the look goes back to the worker, ahead
+      // of everything else, so that the game thread, about to draw its first frame, does not
+      // spend its time on it. One still queued or being decoded is looked at by the worker
+      // as it finishes.
+      if (job->state_ == Job::State::Done && job->surface_ && job->inspect_ && !job->inspected_ &&
+          !stopping_) {
+        job->state_ = Job::State::Queued;
+        queue_.push_front(job);
+        changed_.notify_all();
+      }
       return job;
     }
   }
@@ -85,10 +94,13 @@ bool ImageLoader::ready(const Job& job) const {
 }
 
 void ImageLoader::decode(Job& job, const Inspect& inspect) {
-  // SDL keeps its error text per thread: it is copied while it is this thread's.
-  job.surface_.reset(IMG_Load(job.file_.c_str()));
-  if (!job.surface_) job.error_ = IMG_GetError();
-  else if (inspect) inspect(*job.surface_);
+  // A job queued again only to be looked at has its pixels already.
+  if (!job.surface_) {
+    // SDL keeps its error text per thread: it is copied while it is this thread's.
+    job.surface_.reset(IMG_Load(job.file_.c_str()));
+    if (!job.surface_) job.error_ = IMG_GetError();
+  }
+  if (job.surface_ && inspect) inspect(*job.surface_);
 }
 
 SurfaceHandle ImageLoader::take(Job& job, std::string& error) {
@@ -136,6 +148,13 @@ void ImageLoader::run() {
     lock.unlock();
     decode(*job, inspect);
     lock.lock();
+    if (!inspect && job->inspect_ && job->surface_) {
+      // Claimed while it was being decoded: looked at here too, before it is Done.
+      inspect = job->inspect_;
+      lock.unlock();
+      inspect(*job->surface_);
+      lock.lock();
+    }
     job->inspected_ = static_cast<bool>(inspect);
     job->state_ = Job::State::Done;
     changed_.notify_all();

@@ -35,7 +35,9 @@ class ImageLoader {
   ImageLoader& operator=(const ImageLoader&) = delete;
 
   // Looks at the decoded pixels before they are taken (e.g. to find what of each frame is
-  // transparent); runs on the worker when it decodes the file, else in take().
+  // transparent); runs on the worker (for a prefetched file decoded before add() named the
+  // look, as soon as add() does), else in take() when the file is wanted before the worker
+  // got to it.
   using Inspect = std::function<void(const SDL_Surface&)>;
 
   // Queues a file; the job is shared by the caller and the queue. `inspect` may be empty.

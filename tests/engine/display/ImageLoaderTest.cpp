@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -70,8 +71,9 @@ TEST(ImageLoader, PrefetchedFilesDecodeBeforeStartAndAreTakenByTheirLoad) {
 }
 
 // What looks at the decoded pixels runs once for each file, before its pixels are taken: on
-// the worker when the worker decodes it, in take() when the file was prefetched before anyone
-// said how to look at it or is wanted before the worker got to it; never for a broken file.
+// the worker when the worker decodes it, and also when the file was prefetched and decoded
+// before anyone said how to look at it (the game thread is about to draw the first frame); in
+// take() when it is wanted before the worker got to it; never for a broken file.
 TEST(ImageLoader, TheDecodedPixelsAreLookedAtOnceWhereverTheyWereDecoded) {
   ScratchDir scratch;
   const std::string early = scratch.file("early.png"), behind = scratch.file("behind.png"),
@@ -94,15 +96,17 @@ TEST(ImageLoader, TheDecodedPixelsAreLookedAtOnceWhereverTheyWereDecoded) {
 
   ImageLoader loader;
   loader.prefetch({early});
-  // Decoded before the look was named: looked at when taken, on the taking thread.
+  // Decoded before the look was named: looked at on the worker once add() names it, before
+  // start(), and not again when taken.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a tiny file: long decoded
   auto earlyJob = loader.add(early, lookAt(earlySeen));
   ASSERT_TRUE(becomesReady(loader, *earlyJob));
-  EXPECT_EQ(earlySeen.times, 0);
-  ASSERT_TRUE(loader.take(*earlyJob, why)) << why;
+  EXPECT_FALSE(loader.started());
   EXPECT_EQ(earlySeen.times, 1);
   EXPECT_EQ(earlySeen.width, 8);
-  EXPECT_EQ(earlySeen.on, here);
+  EXPECT_NE(earlySeen.on, here);
+  ASSERT_TRUE(loader.take(*earlyJob, why)) << why;
+  EXPECT_EQ(earlySeen.times, 1);
 
   // Wanted before start(): decoded and looked at in take().
   auto wantedJob = loader.add(wanted, lookAt(wantedSeen));
@@ -144,6 +148,47 @@ TEST(ImageLoader, ABrokenPrefetchedFileGivesTheDecodersReasonAndAClosedLoaderSto
     ImageLoader loader;
     loader.prefetch({broken, broken, broken});
   }
+}
+
+// A prefetched file claimed at any moment of its decoding (queued, being decoded, done) is
+// looked at exactly once, and on the worker when nobody takes it first; taken at once after a
+// claim that sent the look back to the worker, it is looked at once, by whichever gets to it.
+TEST(ImageLoader, APrefetchedFileIsLookedAtOnceWhenItIsClaimed) {
+  ScratchDir scratch;
+  const std::string big = scratch.file("big.png"), small = scratch.file("small.png");
+  testing::writePng(big, 1500, 1500, {{0, 0, 1500, 1500, {0, 255, 0, 255}}});
+  testing::writePng(small, 8, 4, {{0, 0, 8, 4, {0, 0, 255, 255}}});
+  const auto here = std::this_thread::get_id();
+  std::string why;
+  for (int delayMs : {0, 1, 3, 10, 200}) {
+    SCOPED_TRACE("claimed after " + std::to_string(delayMs) + " ms");
+    ImageLoader loader;
+    loader.prefetch({big});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    std::atomic<int> times{0};
+    std::thread::id on;
+    auto job = loader.add(big, [&](const SDL_Surface& s) {
+      ++times;
+      on = std::this_thread::get_id();
+      EXPECT_EQ(s.w, 1500);
+    });
+    ASSERT_TRUE(becomesReady(loader, *job));
+    EXPECT_EQ(times, 1);
+    EXPECT_NE(on, here);
+    SurfaceHandle s = loader.take(*job, why);
+    ASSERT_TRUE(s) << why;
+    EXPECT_TRUE(isExactly(pixelAt(s.get(), 700, 700), 0, 255, 0));
+    EXPECT_EQ(times, 1);
+  }
+  ImageLoader loader;
+  loader.prefetch({small});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::atomic<int> times{0};
+  auto job = loader.add(small, [&](const SDL_Surface&) { ++times; });
+  SurfaceHandle s = loader.take(*job, why);
+  ASSERT_TRUE(s) << why;
+  EXPECT_EQ(times, 1);
+  EXPECT_TRUE(isExactly(pixelAt(s.get(), 3, 2), 0, 0, 255));
 }
 
 }  // namespace
