@@ -274,7 +274,8 @@ bool RenderContext::plainTargetSize(int& w, int& h) const {
 }
 
 SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blend, const RectangleCopy& plan) {
-  if (!stretches_ || !stretches_->enabled() || !software_ || plan.unscaled) return nullptr;
+  // (A mirrored copy is stretched and mirrored by SDL even at its own size.)
+  if (!stretches_ || !stretches_->enabled() || !software_ || (plan.unscaled && !plan.flipX && !plan.flipY)) return nullptr;
   if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return nullptr;
   const SDL_Rect& dst = plan.dst;
   // Small ones cost little to stretch afresh.
@@ -290,10 +291,18 @@ SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blen
   int sw = 0, sh = 0;
   if (!plainTargetSize(sw, sh)) return nullptr;
   // A mirrored copy SDL stretches whole into an ARGB picture of its size, mirrors that and
-  // copies it, cut by the clip, wherever it lies.
-  if (plan.flipX || plan.flipY)
+  // copies it, cut by the clip, wherever it lies; a whole texture of another 32-bit layout
+  // with opacity, at its own size, it mirrors as it stands.
+  if (plan.flipX || plan.flipY) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect all{0, 0, tw, th};
+    if (plan.unscaled && SDL_RectEquals(&plan.src, &all) && format != SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888 && SDL_ISPIXELFORMAT_ALPHA(format))
+      return nullptr;
     return stretches_->stretched(renderer_, token_, texture, plan.src, dst.w, dst.h,
                                  {SDL_PIXELFORMAT_ARGB8888, plan.flipX, plan.flipY});
+  }
   // SDL stretches a copy reaching past the target's edges whole into a picture of its size
   // and copies that, cut by the clip; one inside them the same way (smoothed and blended),
   // unless the clip cuts it, when the stretch itself is cut.

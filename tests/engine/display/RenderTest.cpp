@@ -1218,7 +1218,7 @@ TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCo
     bool stretched;
   };
   for (const Case& c : {Case{150, 230, -1.37, 1.37, true}, Case{140, 250, 1.5, -1.2, true},
-                        Case{30, 40, -1.6, -1.6, true}, Case{300, 460, -0.8, 1.1, true},
+                        Case{30, 40, -1.6, -1.6, true}, Case{300, 460, -0.8, 1.1, true}, Case{150, 230, -1, 1, true},
                         Case{150, 230, 1, 1, false}, Case{20, 470, 1, 1, false}, Case{310, 10, 1, 1, false}}) {
     blots->setPosition(c.x, c.y);
     blots->setScale(c.xScale, c.yScale);
@@ -1237,6 +1237,33 @@ TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCo
       EXPECT_EQ(kept.blockMaps(), c.stretched ? 0u : 1u) << "the unscaled frame's squares, read once";
     }
   }
+  // A whole texture of RGBA texels mirrored at its own size SDL mirrors as it stands (blended
+  // untinted, through another blitter than ARGB texels take): drawn so, nothing kept.
+  testing::writePng(scratch.file("corners.png"), 100, 100,
+                    {{0, 0, 30, 20, {250, 120, 30, 160}}, {99, 99, 1, 1, {30, 200, 90, 255}}});
+  d.sheetContentWidth = 100;
+  d.sheetContentHeight = 100;
+  d.frames = {{0, 0, 100, 100}};
+  d.frameIndex = {{"corners", 1}};
+  auto cornersSheet = display->loadImageSheet("corners.png", d);
+  ASSERT_TRUE(cornersSheet);
+  auto corners = newSprite(cornersSheet, "corners");
+  corners->setPosition(200, 300);
+  corners->setXScale(-1);
+  display->stage().insert(corners);
+  blots->setVisible(false);
+  {
+    kept.setEnabled(false);
+    auto sdl = frame();
+    kept.setEnabled(true);
+    const int before = kept.made();
+    auto ours = frame();
+    ASSERT_TRUE(sdl && ours);
+    EXPECT_EQ(pixelsUnlike(sdl.get(), ours.get(), software), 0) << "a whole texture mirrored";
+    EXPECT_EQ(kept.made(), before);
+  }
+  corners->removeSelf();
+  blots->setVisible(true);
   // Turned a little past upright it is a turned sprite: drawn as before, nothing else kept.
   blots->setRotation(20);
   blots->setScale(1.3);
