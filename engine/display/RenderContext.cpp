@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/display/SoftTurn.h"
 #include "engine/display/StretchCache.h"
 #include "engine/display/Texture.h"
 
@@ -613,6 +614,12 @@ bool RenderContext::copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const 
   SDL_Texture* from = texture;
   SDL_Rect fromSrc = src;
   if (SDL_Texture* kept = keptForTurning(texture, src, dw, dh)) {
+    if (turnKept(kept, blend, c, dst, deg, centre, mirrored)) {
+      SDL_SetTextureScaleMode(texture, scaleMode);
+      ++stats_.copies;
+      ++stats_.softTurns;
+      return true;
+    }
     from = kept;
     fromSrc = {0, 0, dw, dh};
     SDL_SetTextureScaleMode(kept, SDL_ScaleModeNearest);
@@ -640,7 +647,40 @@ SDL_Texture* RenderContext::keptForTurning(SDL_Texture* texture, const SDL_Rect&
     return nullptr;
   // SDL turns a whole texture of this layout at its own size as it stands: nothing to keep.
   if (src.x == 0 && src.y == 0 && src.w == tw && src.h == th && w == tw && h == th) return nullptr;
-  return stretches_->stretched(renderer_, token_, texture, src, w, h, {SDL_PIXELFORMAT_ARGB8888});
+  StretchCache::Made how;
+  how.format = SDL_PIXELFORMAT_ARGB8888;
+  how.keepPixels = true;
+  return stretches_->stretched(renderer_, token_, texture, src, w, h, how);
+}
+
+bool RenderContext::turnKept(SDL_Texture* kept, SDL_BlendMode blend, const SDL_Color& c, const SDL_FRect& dst,
+                             double deg, const SDL_FPoint& centre, bool mirrored) {
+  const std::vector<Uint32>* texels = stretches_ ? stretches_->pixelsOf(kept) : nullptr;
+  int w = 0, h = 0, sw = 0, sh = 0;
+  if (!texels || SDL_QueryTexture(kept, nullptr, nullptr, &w, &h) != 0 ||
+      texels->size() != static_cast<std::size_t>(w) * h || !plainTargetSize(sw, sh))
+    return false;
+  SoftTurn turn;
+  if (!planSoftTurn(w, h, deg, centre, turn)) return false;
+  SDL_Texture* t = stretches_->scratchAtLeast(renderer_, token_, turn.box.w, turn.box.h);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+  softTurnPixels(texels->data(), w, h, centre, mirrored, turn, static_cast<Uint32*>(pixels), pitch / 4, turnBlocks_);
+  SDL_UnlockTexture(t);
+  // Where SDL puts its turned picture: the copy's corner in whole pixels, moved by the box.
+  const SDL_Rect at{static_cast<int>(dst.x) + turn.box.x, static_cast<int>(dst.y) + turn.box.y, turn.box.w, turn.box.h};
+  const SDL_Rect target{0, 0, sw, sh};
+  SDL_Rect within{};
+  int drawn = 0;
+  SDL_SetTextureBlendMode(t, blend);
+  SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(t, c.a);
+  if (SDL_IntersectRect(&at, &target, &within)) drawn = copyByBlocks(t, {0, 0, at.w, at.h}, at, turnBlocks_, within);
+  SDL_RenderFlush(renderer_);  // the scratch is drawn into again by the next turn
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  return drawn == 0;
 }
 
 void RenderContext::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const Vec2 px[4],

@@ -34,6 +34,7 @@ struct RenderStats {
   int culled = 0;        // leaves skipped because they lay outside the target
   int batches = 0;       // SDL_RenderGeometry calls
   int copies = 0;        // rectangles sent as copies or fills (software renderer)
+  int softTurns = 0;     // turned copies turned here rather than by SDL (software renderer)
 };
 
 class RenderContext {
@@ -195,6 +196,12 @@ class RenderContext {
   // The kept ARGB copy of the texels src at w x h that SDL would make to turn them (the
   // texture at its scale mode for the turn); null when there is none to be had or no need.
   SDL_Texture* keptForTurning(SDL_Texture* texture, const SDL_Rect& src, int w, int h);
+  // The kept copy turned here as SDL turns it (SoftTurn.h) and blended by its squares in use,
+  // as SDL_RenderCopyExF(kept, whole, dst, deg, centre, mirrored) draws it; false when it
+  // cannot be (nothing drawn).
+  bool turnKept(SDL_Texture* kept, SDL_BlendMode blend, const SDL_Color& c, const SDL_FRect& dst, double deg,
+                const SDL_FPoint& centre, bool mirrored);
+  StretchCache::Blocks turnBlocks_;
   // Reused by addTriangles: what each triangle became after the clipping (either its own
   // three vertices in verts_, or `count` vertices from `first` in clipped_), and the pieces
   // of a cut.

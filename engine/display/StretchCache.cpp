@@ -29,6 +29,7 @@ void StretchCache::setEnabled(bool on) {
     entries_.clear();
     maps_.clear();
     scratch_.reset();
+    streaming_.reset();
     pixels_ = 0;
   }
 }
@@ -58,6 +59,24 @@ void StretchCache::markFixedTexels(SDL_Texture* texture) {
   if (!texture) return;
   forgetUnmarked(texture);
   fixed_.insert(texture);
+}
+
+const std::vector<Uint32>* StretchCache::pixelsOf(SDL_Texture* picture) const {
+  for (const Entry& e : entries_)
+    if (e.picture && e.picture->get() == picture) return e.pixels.empty() ? nullptr : &e.pixels;
+  return nullptr;
+}
+
+SDL_Texture* StretchCache::scratchAtLeast(SDL_Renderer* r, const std::shared_ptr<void>& token, int w, int h) {
+  if (!enabled_ || !r || w <= 0 || h <= 0) return nullptr;
+  const bool usable = streaming_ && streaming_->get() && streaming_->belongsTo(token);
+  if (usable && streaming_->width() >= w && streaming_->height() >= h) return streaming_->get();
+  const int sw = std::max(w, usable ? streaming_->width() : 0), sh = std::max(h, usable ? streaming_->height() : 0);
+  streaming_.reset();
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+  if (!t) return nullptr;
+  streaming_ = std::make_shared<Texture>(t, token);
+  return t;
 }
 
 const StretchCache::Blocks* StretchCache::blocksOf(SDL_Texture* picture) const {
@@ -148,12 +167,12 @@ SDL_Texture* StretchCache::stretched(SDL_Renderer* r, const std::shared_ptr<void
     return nullptr;
   if (how.format != SDL_PIXELFORMAT_UNKNOWN) format = how.format;
   const bool mirrored = how.flipX || how.flipY;
-  if (mirrored && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+  if ((mirrored || how.keepPixels) && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
   forgetUnmarked(texture);
   for (Entry& e : entries_)
     if (e.texture == texture && e.w == w && e.h == h && SDL_RectEquals(&e.src, &src) && e.format == format &&
         e.flipX == how.flipX && e.flipY == how.flipY && e.scaleMode == scaleMode && e.picture && e.picture->get() &&
-        e.picture->belongsTo(token)) {
+        e.picture->belongsTo(token) && (!how.keepPixels || !e.pixels.empty())) {
       e.usedIn = frame_;
       return e.picture->get();
     }
@@ -190,8 +209,9 @@ SDL_Texture* StretchCache::stretched(SDL_Renderer* r, const std::shared_ptr<void
     picture = std::make_shared<Texture>(t, token);
     if (SDL_UpdateTexture(t, nullptr, readBack_.data(), w * 4) != 0) return nullptr;
   }
-  Entry e{texture, src, w, h, format, how.flipX, how.flipY, scaleMode, std::move(picture), frame_, {}};
+  Entry e{texture, src, w, h, format, how.flipX, how.flipY, scaleMode, std::move(picture), frame_, {}, {}};
   e.blocks.fromPixels(readBack_.data(), w, h, w);
+  if (how.keepPixels) e.pixels = readBack_;
   entries_.push_back(std::move(e));
   pixels_ += area;
   ++made_;

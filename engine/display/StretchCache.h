@@ -39,6 +39,7 @@ class StretchCache {
   struct Made {
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     bool flipX = false, flipY = false;
+    bool keepPixels = false;  // ARGB8888 only: its pixels are kept too (pixelsOf)
   };
   // The texels `src` of `texture` stretched to w x h pixels (with the texture's scale mode),
   // kept or made now (drawn through `renderer`, whose target and clip are put back); null when
@@ -65,6 +66,11 @@ class StretchCache {
   // The squares in use of a picture this cache returned from stretched() (null for another).
   // Valid until the next call that makes or drops a stretch.
   const Blocks* blocksOf(SDL_Texture* picture) const;
+  // The ARGB pixels, row by row, of a picture made with keepPixels; null for another.
+  const std::vector<Uint32>* pixelsOf(SDL_Texture* picture) const;
+  // A streaming ARGB8888 texture of at least w x h pixels, kept for drawing through at once
+  // (its pixels are anyone's after the copies from it have run); null when it cannot be made.
+  SDL_Texture* scratchAtLeast(SDL_Renderer* renderer, const std::shared_ptr<void>& rendererToken, int w, int h);
   // The squares in use of the texels `src` of `texture`, from their top-left corner, read
   // back once (through `renderer`, whose target and clip are put back) and kept while the
   // texture lives; null when they cannot be read or the texture is not marked fixed.
@@ -94,6 +100,7 @@ class StretchCache {
     std::shared_ptr<Texture> picture;
     std::uint64_t usedIn;  // the frame that last drew it
     Blocks blocks;
+    std::vector<Uint32> pixels;  // kept when asked
   };
   // Forgets what is kept of a texture that went (or was never marked), then marks it.
   void forgetUnmarked(SDL_Texture* texture);
@@ -102,6 +109,7 @@ class StretchCache {
   std::set<SDL_Texture*> fixed_;  // marked by markFixedTexels
   static constexpr std::size_t kMaxMaps = 1024;
   std::shared_ptr<Texture> scratch_;  // texelBlocks' target
+  std::shared_ptr<Texture> streaming_;  // scratchAtLeast's
   std::vector<Entry> entries_;
   std::vector<Uint32> readBack_;  // a stretch's or a frame's pixels, read back
   std::uint64_t frame_ = 0;

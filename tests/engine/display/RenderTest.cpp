@@ -1301,8 +1301,14 @@ TEST_P(Render, ALargeTurnedFrameTurnedFromItsKeptCopyShowsWhatSdlsOwnTurnShows) 
     double xScale, yScale;
     std::vector<double> turns;
   };
-  for (const Size& c : {Size{1.4, 1.4, {30, 75, -140}}, Size{-1.2, 1.7, {200, 8}}, Size{1, 1, {12}}}) {
+  // Turns on both sides of the right angles (a right angle itself SDL turns its own way, from
+  // the same kept copy), past the screen's edges too, mirrored and not. (Half a turn is a
+  // mirrored upright copy: not among them.)
+  const std::vector<double> turns = {30, 75, -140, 0.7, 44.9, 45, 89.96, 90, 90.04, 135, 179.3, 181.1,
+                                     269.95, 270, -0.8, -60, -359.4, 725.5};
+  for (const Size& c : {Size{1.4, 1.4, turns}, Size{-1.2, 1.7, {200, 8, 91, -33.3}}, Size{1, 1, {12, 270.5}}}) {
     blade->setScale(c.xScale, c.yScale);
+    blade->setPosition(c.xScale < 0 ? 300.5 : 150.5, c.xScale < 0 ? 20.75 : 230.25);  // past the corner
     kept.setEnabled(false);
     std::vector<SurfaceHandle> sdl;
     for (double turn : c.turns) {
@@ -1318,6 +1324,8 @@ TEST_P(Render, ALargeTurnedFrameTurnedFromItsKeptCopyShowsWhatSdlsOwnTurnShows) 
       EXPECT_EQ(pixelsUnlike(sdl[i].get(), ours.get(), software), 0) << "turned " << c.turns[i] << " at " << c.xScale;
       if (software) {
         EXPECT_GE(display->lastFrameStats().copies, 2) << "turned " << c.turns[i] << ": not copied turned";
+        const bool rightAngle = std::fmod(c.turns[i], 90.0) == 0;
+        EXPECT_EQ(display->lastFrameStats().softTurns, rightAngle ? 0 : 1) << "turned " << c.turns[i];
       }
     }
     if (software) {
