@@ -88,6 +88,8 @@ constexpr double kTurnedCopyMinPixels = 96.0 * 96.0;
 
 // From this many texels on, an unscaled copy of a sheet's frame leaves out its clear squares.
 constexpr std::int64_t kBlockCopyMinPixels = 64 * 64;
+// Past this many rectangles for the squares in use, a copy is sent whole.
+constexpr std::size_t kMaxBlockCopies = 96;
 
 }  // namespace
 
@@ -380,6 +382,7 @@ int RenderContext::copyByBlocks(SDL_Texture* texture, const SDL_Rect& src, const
   std::vector<Span>& band = spans_;
   std::vector<Span>& row = rowSpans_;
   band.clear();
+  blockRects_.clear();
   int bandTop = 0, failed = 0;
   auto emit = [&](int r0, int r1) {
     for (const Span& sp : band) {
@@ -387,9 +390,7 @@ int RenderContext::copyByBlocks(SDL_Texture* texture, const SDL_Rect& src, const
       if (!SDL_IntersectRect(&l, &local, &l)) continue;
       l.x += dst.x;
       l.y += dst.y;
-      if (!SDL_IntersectRect(&l, &within, &d)) continue;
-      const SDL_Rect from{src.x + d.x - dst.x, src.y + d.y - dst.y, d.w, d.h};
-      if (SDL_RenderCopy(renderer_, texture, &from, &d) != 0) ++failed;
+      if (SDL_IntersectRect(&l, &within, &d)) blockRects_.push_back(d);
     }
   };
   for (int r = 0; r <= blocks.rows; ++r) {
@@ -414,6 +415,17 @@ int RenderContext::copyByBlocks(SDL_Texture* texture, const SDL_Rect& src, const
     emit(bandTop, r);
     band.swap(row);
     bandTop = r;
+  }
+  // Scattered squares (confetti over the whole picture) would cost more in copies than they
+  // spare: then the whole is copied, to the same pixels.
+  if (blockRects_.size() > kMaxBlockCopies) {
+    SDL_Rect d{};
+    blockRects_.clear();
+    if (SDL_IntersectRect(&dst, &within, &d)) blockRects_.push_back(d);
+  }
+  for (const SDL_Rect& d : blockRects_) {
+    const SDL_Rect from{src.x + d.x - dst.x, src.y + d.y - dst.y, d.w, d.h};
+    if (SDL_RenderCopy(renderer_, texture, &from, &d) != 0) ++failed;
   }
   return failed ? -1 : 0;
 }

@@ -218,6 +218,7 @@ class RenderContext {
   std::vector<TileRun> runs_;
   std::vector<Piece> pieces_;
   std::vector<BlockSpan> spans_, rowSpans_;  // copyByBlocks' squares in use
+  std::vector<SDL_Rect> blockRects_;          // and the rectangles it copies
   std::vector<SDL_Vertex> clipped_, clipPoly_, cut_;
   TriangleCutter cutter_;
 };

@@ -47,16 +47,22 @@ void softTurnPixels(const Uint32* texels, int w, int h, const SDL_FPoint& center
     int sdy = static_cast<int>((isin * srcX + icos * srcY) + cy - kHalf);
     Uint32* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
     const std::size_t band = static_cast<std::size_t>(y / k) * blocks.cols;
-    for (int x = 0; x < bw; ++x, sdx += icos, sdy += isin) {
-      int dx = sdx >> 16;
-      const int dy = sdy >> 16;
-      Uint32 p = 0;
-      if (static_cast<unsigned>(dx) < static_cast<unsigned>(w) && static_cast<unsigned>(dy) < static_cast<unsigned>(h)) {
-        if (flipX) dx = w - 1 - dx;
-        p = texels[static_cast<std::size_t>(dy) * w + dx];
-        if (p >> 24) blocks.used[band + x / k] = true;
+    // Square by square along the row, the pixels' opacities gathered to mark it in use.
+    for (int x0 = 0, square = 0; x0 < bw; x0 += k, ++square) {
+      const int x1 = std::min(bw, x0 + k);
+      Uint32 any = 0;
+      for (int x = x0; x < x1; ++x, sdx += icos, sdy += isin) {
+        int dx = sdx >> 16;
+        const int dy = sdy >> 16;
+        Uint32 p = 0;
+        if (static_cast<unsigned>(dx) < static_cast<unsigned>(w) && static_cast<unsigned>(dy) < static_cast<unsigned>(h)) {
+          if (flipX) dx = w - 1 - dx;
+          p = texels[static_cast<std::size_t>(dy) * w + dx];
+        }
+        any |= p;
+        row[x] = p;
       }
-      row[x] = p;
+      if (any >> 24) blocks.used[band + square] = true;
     }
   }
   blocks.all = std::find(blocks.used.begin(), blocks.used.end(), false) == blocks.used.end();

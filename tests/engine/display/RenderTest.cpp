@@ -1885,6 +1885,45 @@ TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
 // pixel at an edge, its colour found within one pixel in the direct drawing. A turn too small
 // to move any corner of the screen by a quarter of a pixel, or a faded group, is drawn
 // directly; other renderers always draw directly.
+TEST_P(Render, ATurnedPlayfieldShowsTheSamePixelsWhenItsTurnComesBackAfterOthers) {
+  // The turned playfield's picture (and the sky's kept picture in it) changes size with the
+  // turn and zoom: a turn drawn again after larger and smaller ones shows the very same pixels,
+  // and so does the upright field after them.
+  auto [master, camera, inside, sky] = turnedField({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+  auto box = newRect(120, 60);
+  box->setPosition(100, 200);
+  box->setFillColor(kRed);
+  inside->insert(box);
+  master->setDrawsTurnAsPicture(camera);
+  struct Turn {
+    double rotation, zoom;
+  };
+  const std::vector<Turn> turns = {{0, 1}, {-6.4, 0.68}, {3, 0.85}, {-1.5, 0.95}, {8, 0.6}};
+  std::vector<SurfaceHandle> first;
+  for (const Turn& t : turns) {
+    camera->setRotation(t.rotation);
+    camera->setScale(t.zoom);
+    first.push_back(frame());
+  }
+  for (std::size_t i = turns.size(); i-- > 0;) {
+    camera->setRotation(turns[i].rotation);
+    camera->setScale(turns[i].zoom);
+    auto again = frame();
+    // A sky made afresh, with nothing kept of the other turns.
+    auto fresh = newRect(320, 480);
+    fresh->setPosition(160, 240);
+    fresh->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+    master->insert(0, fresh);
+    sky->setVisible(false);
+    auto afresh = frame();
+    fresh->removeSelf();
+    sky->setVisible(true);
+    ASSERT_TRUE(first[i] && again && afresh);
+    EXPECT_EQ(pixelsUnlike(first[i].get(), again.get(), true), 0) << "turned " << turns[i].rotation;
+    EXPECT_EQ(pixelsUnlike(afresh.get(), again.get(), true), 0) << "turned " << turns[i].rotation << ", sky afresh";
+  }
+}
+
 TEST_P(Render, ATurnedPlayfieldDrawnAsOnePictureShowsWhatDrawingEachObjectTurnedShows) {
   auto sheet = whiteBlueSheet();
   ASSERT_TRUE(sheet);
