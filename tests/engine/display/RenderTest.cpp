@@ -1364,7 +1364,7 @@ TEST(StretchCacheBlocks, ASquareIsInUseWhenAnyOfItsPixelsIsNotWhollyClear) {
     EXPECT_EQ(b.used, c.used) << c.what;
     EXPECT_EQ(b.all, c.all) << c.what;
   }
-  // Rows read `pitch` pixels apart: what lies past the width is not looked at.
+  // Rows `pitch` pixels from one another: what lies past the width is not looked at.
   std::vector<Uint32> wide(48 * 20, 0);
   wide[5 * 48 + 45] = 0xff000000;
   StretchCache::Blocks b;
@@ -1389,7 +1389,7 @@ TEST_P(Render, OnlyTexturesMarkedFixedHaveTheirClearSquaresRead) {
   const StretchCache::Blocks* b = kept.texelBlocks(r, display->rendererToken(), t, {0, 0, 64, 32});
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->used, (std::vector<bool>{false, false, false, false, false, false, true, false}));
-  // A part of it, counted from its own corner.
+  // A piece of it, counted from its own corner.
   b = kept.texelBlocks(r, display->rendererToken(), t, {32, 16, 16, 16});
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->used, std::vector<bool>{true});
