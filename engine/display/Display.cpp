@@ -620,6 +620,7 @@ SDL_Texture* Display::textureFromSurface(SurfaceHandle surface, const std::strin
     return nullptr;
   }
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  stretches_.markFixedTexels(t);
   return t;
 }
 

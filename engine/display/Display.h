@@ -140,6 +140,8 @@ class Display {
 
   SDL_Window* window() { return window_.get(); }
   SDL_Renderer* sdlRenderer() { return renderer_.get(); }
+  // Expires when the renderer goes (what Texture and the kept stretches check against).
+  const std::shared_ptr<void>& rendererToken() const { return rendererToken_; }
 
  private:
   bool createRenderer(RendererKind kind);

@@ -294,6 +294,14 @@ bool Group::copyTurnedPicture(RenderContext& ctx, SDL_Texture* previous, const S
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
     const Vec2 start = toPicture.apply({0.5, y + 0.5});
     std::int64_t u = fixed(start.x), v = fixed(start.y);
+    // The walk is a straight line: when both its ends lie inside the picture, all of it does
+    // and the guard is left out.
+    const std::int64_t uEnd = u + stepX * (sw - 1), vEnd = v + stepY * (sw - 1);
+    auto inside = [](std::int64_t at, int size) { return at >= 0 && (at >> 16) < size; };
+    if (inside(u, bw) && inside(uEnd, bw) && inside(v, bh) && inside(vEnd, bh)) {
+      for (int x = 0; x < sw; ++x, u += stepX, v += stepY) row[x] = src[(v >> 16) * bw + (u >> 16)];
+      continue;
+    }
     for (int x = 0; x < sw; ++x, u += stepX, v += stepY) {
       // The picture holds the turned screen with a pixel to spare; the clamp only guards.
       const std::int64_t tx = std::clamp<std::int64_t>(u >> 16, 0, bw - 1);

@@ -78,11 +78,15 @@ bool RectShape::drawGradientCover(RenderContext& ctx, const Affine& m, const Rec
                                    static_cast<double>(w), static_cast<double>(h), static_cast<double>(format)};
   Uint32 coverFormat = SDL_PIXELFORMAT_UNKNOWN;
   if (cover_ && cover_->get()) SDL_QueryTexture(cover_->get(), &coverFormat, nullptr, nullptr, nullptr);
-  if (!cover_ || !cover_->get() || !cover_->belongsTo(ctx.rendererToken()) || cover_->width() != w ||
-      cover_->height() != h || coverFormat != format) {
+  // Kept at the largest size asked for: the turned playfield's picture changes size with the
+  // camera's turn and zoom, frame after frame.
+  if (!cover_ || !cover_->get() || !cover_->belongsTo(ctx.rendererToken()) || cover_->width() < w ||
+      cover_->height() < h || coverFormat != format) {
+    const bool usable = cover_ && cover_->get() && cover_->belongsTo(ctx.rendererToken()) && coverFormat == format;
+    const int cw = std::max(w, usable ? cover_->width() : 0), ch = std::max(h, usable ? cover_->height() : 0);
     coverKey_.clear();
     cover_.reset();
-    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    SDL_Texture* t = SDL_CreateTexture(ctx.renderer(), format, SDL_TEXTUREACCESS_STREAMING, cw, ch);
     if (!t) return false;
     cover_ = std::make_shared<Texture>(t, ctx.rendererToken());
   }
@@ -115,6 +119,10 @@ bool RectShape::drawGradientCover(RenderContext& ctx, const Affine& m, const Rec
     for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
       std::int64_t at = fixed((toLocal.b * 0.5 + toLocal.d * (y + 0.5) + toLocal.ty - b.y) * perY);
+      if (dx == 0) {  // upright: one colour along the row
+        std::fill(row, row + w, steps[static_cast<std::size_t>(std::clamp<std::int64_t>(at >> 16, 0, kSteps - 1))]);
+        continue;
+      }
       for (int x = 0; x < w; ++x, at += dx) {
         const std::int64_t k = std::clamp<std::int64_t>(at >> 16, 0, kSteps - 1);
         row[x] = steps[static_cast<std::size_t>(k)];

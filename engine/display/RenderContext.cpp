@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/display/SoftTurn.h"
 #include "engine/display/StretchCache.h"
 #include "engine/display/Texture.h"
 
@@ -84,6 +85,11 @@ constexpr float kClipMargin = 64.f;
 
 // From this many pixels on, a turned sprite is copied turned rather than sent as triangles.
 constexpr double kTurnedCopyMinPixels = 96.0 * 96.0;
+
+// From this many texels on, an unscaled copy of a sheet's frame leaves out its clear squares.
+constexpr std::int64_t kBlockCopyMinPixels = 64 * 64;
+// Past this many rectangles for the squares in use, a copy is sent whole.
+constexpr std::size_t kMaxBlockCopies = 96;
 
 }  // namespace
 
@@ -237,6 +243,8 @@ RenderContext::RectangleCopy RenderContext::planRectangle(SDL_Texture* texture, 
   if (std::fabs((x1 - x0) - src.w) < 0.5f) dst.w = src.w;
   if (std::fabs((y1 - y0) - src.h) < 0.5f) dst.h = src.h;
   const bool unscaled = src.w == dst.w && src.h == dst.h;
+  plan.wholeSrc = src;
+  plan.wholeDst = dst;
   if (unscaled && !flipX && !flipY) {
     // Only the part on the target is copied (a picture larger than the screen).
     const int cx0 = std::max(dst.x, 0), cy0 = std::max(dst.y, 0);
@@ -269,7 +277,8 @@ bool RenderContext::plainTargetSize(int& w, int& h) const {
 }
 
 SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blend, const RectangleCopy& plan) {
-  if (!stretches_ || !stretches_->enabled() || !software_ || plan.unscaled || plan.flipX || plan.flipY) return nullptr;
+  // (A mirrored copy is stretched and mirrored by SDL even at its own size.)
+  if (!stretches_ || !stretches_->enabled() || !software_ || (plan.unscaled && !plan.flipX && !plan.flipY)) return nullptr;
   if (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD) return nullptr;
   const SDL_Rect& dst = plan.dst;
   // Small ones cost little to stretch afresh.
@@ -284,6 +293,19 @@ SDL_Texture* RenderContext::keptStretch(SDL_Texture* texture, SDL_BlendMode blen
     return nullptr;
   int sw = 0, sh = 0;
   if (!plainTargetSize(sw, sh)) return nullptr;
+  // A mirrored copy SDL stretches whole into an ARGB picture of its size, mirrors that and
+  // copies it, cut by the clip, wherever it lies; a whole texture of another 32-bit layout
+  // with opacity, at its own size, it mirrors as it stands.
+  if (plan.flipX || plan.flipY) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect all{0, 0, tw, th};
+    if (plan.unscaled && SDL_RectEquals(&plan.src, &all) && format != SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888 && SDL_ISPIXELFORMAT_ALPHA(format))
+      return nullptr;
+    return stretches_->stretched(renderer_, token_, texture, plan.src, dst.w, dst.h,
+                                 {SDL_PIXELFORMAT_ARGB8888, plan.flipX, plan.flipY});
+  }
   // SDL stretches a copy reaching past the target's edges whole into a picture of its size
   // and copies that, cut by the clip; one inside them the same way (smoothed and blended),
   // unless the clip cuts it, when the stretch itself is cut.
@@ -313,12 +335,17 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
     case RectangleCopy::Copy: break;
   }
   flush();
+  const SDL_Rect target{0, 0, targetW_, targetH_};
   if (SDL_Texture* kept = keptStretch(texture, blend, plan)) {
     const SDL_Rect whole{0, 0, plan.dst.w, plan.dst.h};
     SDL_SetTextureBlendMode(kept, blend);
     SDL_SetTextureColorMod(kept, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(kept, c.a);
-    const int drawn = SDL_RenderCopy(renderer_, kept, &whole, &plan.dst);
+    const StretchCache::Blocks* blocks = stretches_->blocksOf(kept);
+    SDL_Rect within{};
+    int drawn = 0;
+    if (blocks && SDL_IntersectRect(&plan.dst, &target, &within)) drawn = copyByBlocks(kept, whole, plan.dst, *blocks, within);
+    else if (!blocks) drawn = SDL_RenderCopy(renderer_, kept, &whole, &plan.dst);
     SDL_SetTextureColorMod(kept, 255, 255, 255);
     SDL_SetTextureAlphaMod(kept, 255);
     if (drawn == 0) {
@@ -326,17 +353,81 @@ bool RenderContext::copyAsRectangle(SDL_Texture* texture, SDL_BlendMode blend, c
       return true;
     }
   }
+  // An unscaled copy of a large frame of a sheet leaves out the squares of it that are clear.
+  const StretchCache::Blocks* blocks = nullptr;
+  if (plan.unscaled && !plan.flipX && !plan.flipY && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD) &&
+      stretches_ && stretches_->enabled() && static_cast<std::int64_t>(plan.wholeSrc.w) * plan.wholeSrc.h >= kBlockCopyMinPixels)
+    blocks = stretches_->texelBlocks(renderer_, token_, texture, plan.wholeSrc);
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(texture, c.a);
   const int flip = (plan.flipX ? SDL_FLIP_HORIZONTAL : 0) | (plan.flipY ? SDL_FLIP_VERTICAL : 0);
   if (flip) SDL_RenderCopyEx(renderer_, texture, &plan.src, &plan.dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else if (blocks) copyByBlocks(texture, plan.wholeSrc, plan.wholeDst, *blocks, plan.dst);
   else SDL_RenderCopy(renderer_, texture, &plan.src, &plan.dst);
   // Triangles take their colour from their corners alone; the modulation is put back anyway.
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
   ++stats_.copies;
   return true;
+}
+
+int RenderContext::copyByBlocks(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst,
+                                const StretchCache::Blocks& blocks, const SDL_Rect& within) {
+  constexpr int k = StretchCache::Blocks::kSize;
+  const SDL_Rect local{0, 0, src.w, src.h};
+  // The squares in use, as rectangles: spans of neighbouring squares along a row of them,
+  // one rectangle for rows whose spans are alike.
+  using Span = BlockSpan;
+  std::vector<Span>& band = spans_;
+  std::vector<Span>& row = rowSpans_;
+  band.clear();
+  blockRects_.clear();
+  int bandTop = 0, failed = 0;
+  auto emit = [&](int r0, int r1) {
+    for (const Span& sp : band) {
+      SDL_Rect l{sp.c0 * k, r0 * k, (sp.c1 - sp.c0) * k, (r1 - r0) * k}, d{};
+      if (!SDL_IntersectRect(&l, &local, &l)) continue;
+      l.x += dst.x;
+      l.y += dst.y;
+      if (SDL_IntersectRect(&l, &within, &d)) blockRects_.push_back(d);
+    }
+  };
+  for (int r = 0; r <= blocks.rows; ++r) {
+    row.clear();
+    if (r < blocks.rows) {
+      const std::size_t at = static_cast<std::size_t>(r) * blocks.cols;
+      for (int c = 0; c < blocks.cols;) {
+        if (!blocks.all && !blocks.used[at + c]) {
+          ++c;
+          continue;
+        }
+        int e = c + 1;
+        while (e < blocks.cols && (blocks.all || blocks.used[at + e])) ++e;
+        row.push_back({c, e});
+        c = e;
+      }
+    }
+    const bool alike = row.size() == band.size() &&
+                       std::equal(row.begin(), row.end(), band.begin(),
+                                  [](const Span& a, const Span& b) { return a.c0 == b.c0 && a.c1 == b.c1; });
+    if (alike) continue;
+    emit(bandTop, r);
+    band.swap(row);
+    bandTop = r;
+  }
+  // Scattered squares (confetti over the whole picture) would cost more in copies than they
+  // spare: then the whole is copied, to the same pixels.
+  if (blockRects_.size() > kMaxBlockCopies) {
+    SDL_Rect d{};
+    blockRects_.clear();
+    if (SDL_IntersectRect(&dst, &within, &d)) blockRects_.push_back(d);
+  }
+  for (const SDL_Rect& d : blockRects_) {
+    const SDL_Rect from{src.x + d.x - dst.x, src.y + d.y - dst.y, d.w, d.h};
+    if (SDL_RenderCopy(renderer_, texture, &from, &d) != 0) ++failed;
+  }
+  return failed ? -1 : 0;
 }
 
 bool RenderContext::copyPictureTiles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex v[4],
@@ -530,18 +621,78 @@ bool RenderContext::copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const 
   SDL_RenderFlush(renderer_);
   SDL_GetTextureScaleMode(texture, &scaleMode);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(texture, blend);
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
-  const int ok = SDL_RenderCopyExF(renderer_, texture, &src, &dst, deg, &centre,
+  // SDL turns the frame from a copy of its texels at the turned size in ARGB, made afresh for
+  // each turned copy: a kept one made the same way is turned as it stands, to the same pixels.
+  SDL_Texture* from = texture;
+  SDL_Rect fromSrc = src;
+  if (SDL_Texture* kept = keptForTurning(texture, src, dw, dh)) {
+    if (turnKept(kept, blend, c, dst, deg, centre, mirrored)) {
+      SDL_SetTextureScaleMode(texture, scaleMode);
+      ++stats_.copies;
+      ++stats_.softTurns;
+      return true;
+    }
+    from = kept;
+    fromSrc = {0, 0, dw, dh};
+    SDL_SetTextureScaleMode(kept, SDL_ScaleModeNearest);
+  }
+  SDL_SetTextureBlendMode(from, blend);
+  SDL_SetTextureColorMod(from, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(from, c.a);
+  const int ok = SDL_RenderCopyExF(renderer_, from, &fromSrc, &dst, deg, &centre,
                                    mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   SDL_RenderFlush(renderer_);
   SDL_SetTextureScaleMode(texture, scaleMode);
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureColorMod(from, 255, 255, 255);
+  SDL_SetTextureAlphaMod(from, 255);
   if (ok != 0) return false;
   ++stats_.copies;
   return true;
+}
+
+SDL_Texture* RenderContext::keptForTurning(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {
+  if (!stretches_ || !stretches_->enabled() || !software_) return nullptr;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  int access = 0, tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STATIC ||
+      SDL_BYTESPERPIXEL(format) != 4 || SDL_PIXELLAYOUT(format) != SDL_PACKEDLAYOUT_8888 || !SDL_ISPIXELFORMAT_ALPHA(format))
+    return nullptr;
+  // SDL turns a whole texture of this layout at its own size as it stands: nothing to keep.
+  if (src.x == 0 && src.y == 0 && src.w == tw && src.h == th && w == tw && h == th) return nullptr;
+  StretchCache::Made how;
+  how.format = SDL_PIXELFORMAT_ARGB8888;
+  how.keepPixels = true;
+  return stretches_->stretched(renderer_, token_, texture, src, w, h, how);
+}
+
+bool RenderContext::turnKept(SDL_Texture* kept, SDL_BlendMode blend, const SDL_Color& c, const SDL_FRect& dst,
+                             double deg, const SDL_FPoint& centre, bool mirrored) {
+  const std::vector<Uint32>* texels = stretches_ ? stretches_->pixelsOf(kept) : nullptr;
+  int w = 0, h = 0, sw = 0, sh = 0;
+  if (!texels || SDL_QueryTexture(kept, nullptr, nullptr, &w, &h) != 0 ||
+      texels->size() != static_cast<std::size_t>(w) * h || !plainTargetSize(sw, sh))
+    return false;
+  SoftTurn turn;
+  if (!planSoftTurn(w, h, deg, centre, turn)) return false;
+  SDL_Texture* t = stretches_->scratchAtLeast(renderer_, token_, turn.box.w, turn.box.h);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+  softTurnPixels(texels->data(), w, h, centre, mirrored, turn, static_cast<Uint32*>(pixels), pitch / 4, turnBlocks_);
+  SDL_UnlockTexture(t);
+  // Where SDL puts its turned picture: the copy's corner in whole pixels, moved by the box.
+  const SDL_Rect at{static_cast<int>(dst.x) + turn.box.x, static_cast<int>(dst.y) + turn.box.y, turn.box.w, turn.box.h};
+  const SDL_Rect target{0, 0, sw, sh};
+  SDL_Rect within{};
+  int drawn = 0;
+  SDL_SetTextureBlendMode(t, blend);
+  SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(t, c.a);
+  if (SDL_IntersectRect(&at, &target, &within)) drawn = copyByBlocks(t, {0, 0, at.w, at.h}, at, turnBlocks_, within);
+  SDL_RenderFlush(renderer_);  // the scratch is drawn into again by the next turn
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  return drawn == 0;
 }
 
 void RenderContext::addQuad(SDL_Texture* texture, SDL_BlendMode blend, const Vec2 px[4],

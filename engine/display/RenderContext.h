@@ -14,13 +14,13 @@
 
 #include "engine/display/BlendMode.h"
 #include "engine/display/Geometry.h"
+#include "engine/display/StretchCache.h"
 #include "engine/display/TriangleCuts.h"
 
 namespace qv {
 
 class DisplayObject;
 class FontCache;
-class StretchCache;
 class Texture;
 
 inline SDL_BlendMode sdlBlendMode(BlendMode m) {
@@ -34,6 +34,7 @@ struct RenderStats {
   int culled = 0;        // leaves skipped because they lay outside the target
   int batches = 0;       // SDL_RenderGeometry calls
   int copies = 0;        // rectangles sent as copies or fills (software renderer)
+  int softTurns = 0;     // turned copies turned here rather than by SDL (software renderer)
 };
 
 class RenderContext {
@@ -169,6 +170,7 @@ class RenderContext {
   struct RectangleCopy {
     enum Kind { NotOne, Nothing, Fill, Copy } kind = NotOne;
     SDL_Rect src{}, dst{};
+    SDL_Rect wholeSrc{}, wholeDst{};  // before an unscaled copy is cut to the target
     bool flipX = false, flipY = false, unscaled = false;
     SDL_Color color{};
   };
@@ -183,6 +185,23 @@ class RenderContext {
   // turned copy (SDL turns the sprite's pixels in one pass and blends them with its blitters,
   // about twice as fast as its triangle blitter); false when it is not one.
   bool copyTurned(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v);
+  // Copies the texels src onto dst (of the same size) but only the squares of `blocks` in use
+  // (counted from src's corner), cut to `within`: what one copy of the whole would give, since
+  // the clear squares leave the target as it is. 0, or -1 when a copy failed.
+  int copyByBlocks(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, const StretchCache::Blocks& blocks,
+                   const SDL_Rect& within);
+  struct BlockSpan {
+    int c0, c1;
+  };
+  // The kept ARGB copy of the texels src at w x h that SDL would make to turn them (the
+  // texture at its scale mode for the turn); null when there is none to be had or no need.
+  SDL_Texture* keptForTurning(SDL_Texture* texture, const SDL_Rect& src, int w, int h);
+  // The kept copy turned here as SDL turns it (SoftTurn.h) and blended by its squares in use,
+  // as SDL_RenderCopyExF(kept, whole, dst, deg, centre, mirrored) draws it; false when it
+  // cannot be (nothing drawn).
+  bool turnKept(SDL_Texture* kept, SDL_BlendMode blend, const SDL_Color& c, const SDL_FRect& dst, double deg,
+                const SDL_FPoint& centre, bool mirrored);
+  StretchCache::Blocks turnBlocks_;
   // Reused by addTriangles: what each triangle became after the clipping (either its own
   // three vertices in verts_, or `count` vertices from `first` in clipped_), and the pieces
   // of a cut.
@@ -198,6 +217,8 @@ class RenderContext {
   };
   std::vector<TileRun> runs_;
   std::vector<Piece> pieces_;
+  std::vector<BlockSpan> spans_, rowSpans_;  // copyByBlocks' squares in use
+  std::vector<SDL_Rect> blockRects_;          // and the rectangles it copies
   std::vector<SDL_Vertex> clipped_, clipPoly_, cut_;
   TriangleCutter cutter_;
 };

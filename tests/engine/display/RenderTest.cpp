@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/display/CircleShape.h"
@@ -20,6 +21,7 @@
 #include "engine/display/RectShape.h"
 #include "engine/display/Snapshot.h"
 #include "engine/display/Sprite.h"
+#include "engine/display/StretchCache.h"
 #include "engine/display/Text.h"
 #include "engine/display/Texture.h"
 #include "tests/engine/display/DisplayTestSupport.h"
@@ -1263,6 +1265,221 @@ TEST_P(Render, SmoothedSpritesStretchedFromAKeptStretchShowWhatSdlsOwnStretchSho
   EXPECT_EQ(kept.kept(), 0u);
 }
 
+TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCopiesShow) {
+  // A frame mostly clear (a few soft blots, a lone texel by its far corner) drawn tinted and
+  // half clear over a striped backdrop: stretched and mirrored each way, inside the screen and
+  // past its edges, and unscaled, whole and cut by the edges. With the stretches kept (each
+  // mirrored one made once, from its clear squares left out) every frame shows exactly what
+  // SDL's own mirrored stretch and its copy of the whole frame show.
+  testing::writePng(scratch.file("blots.png"), 200, 200,
+                    {{10, 10, 40, 30, {250, 120, 30, 90}}, {120, 60, 50, 50, {30, 200, 90, 200}},
+                     {60, 150, 20, 20, {40, 60, 240, 140}}, {198, 198, 1, 1, {255, 255, 255, 255}}});
+  SheetDescription d;
+  d.sheetContentWidth = 200;
+  d.sheetContentHeight = 200;
+  d.frames = {{0, 0, 200, 200}};
+  d.frameIndex = {{"blots", 1}};
+  auto sheet = display->loadImageSheet("blots.png", d);
+  ASSERT_TRUE(sheet);
+  rect(160, 240, 320, 480, {0.3f, 0.5f, 0.7f, 1});
+  rect(100, 240, 40, 480, {0.9f, 0.9f, 0.2f, 1});
+  auto blots = newSprite(sheet, "blots");
+  display->stage().insert(blots);
+  blots->setTint(0.9f, 0.5f, 0.7f, 1);
+  blots->setAlpha(0.6);
+  const bool software = GetParam() == RendererKind::Software;
+  StretchCache& kept = display->stretchCache();
+  struct Case {
+    double x, y, xScale, yScale;
+    bool stretched;
+  };
+  for (const Case& c : {Case{150, 230, -1.37, 1.37, true}, Case{140, 250, 1.5, -1.2, true},
+                        Case{30, 40, -1.6, -1.6, true}, Case{300, 460, -0.8, 1.1, true}, Case{150, 230, -1, 1, true},
+                        Case{150, 230, 1, 1, false}, Case{20, 470, 1, 1, false}, Case{310, 10, 1, 1, false}}) {
+    blots->setPosition(c.x, c.y);
+    blots->setScale(c.xScale, c.yScale);
+    kept.setEnabled(false);
+    auto sdl = frame();
+    kept.setEnabled(true);
+    const int before = kept.made();
+    for (int again = 0; again < 3; ++again) {
+      auto ours = frame();
+      ASSERT_TRUE(sdl && ours);
+      EXPECT_EQ(pixelsUnlike(sdl.get(), ours.get(), software), 0)
+          << "at (" << c.x << ", " << c.y << ") scaled " << c.xScale << " by " << c.yScale << ", frame " << again;
+    }
+    if (software) {
+      EXPECT_EQ(kept.made() - before, c.stretched ? 1 : 0) << "scaled " << c.xScale << " by " << c.yScale;
+      EXPECT_EQ(kept.blockMaps(), c.stretched ? 0u : 1u) << "the unscaled frame's squares, read once";
+    }
+  }
+  // A whole texture of RGBA texels mirrored at its own size SDL mirrors as it stands (blended
+  // untinted, through another blitter than ARGB texels take): drawn so, nothing kept.
+  testing::writePng(scratch.file("corners.png"), 100, 100,
+                    {{0, 0, 30, 20, {250, 120, 30, 160}}, {99, 99, 1, 1, {30, 200, 90, 255}}});
+  d.sheetContentWidth = 100;
+  d.sheetContentHeight = 100;
+  d.frames = {{0, 0, 100, 100}};
+  d.frameIndex = {{"corners", 1}};
+  auto cornersSheet = display->loadImageSheet("corners.png", d);
+  ASSERT_TRUE(cornersSheet);
+  auto corners = newSprite(cornersSheet, "corners");
+  corners->setPosition(200, 300);
+  corners->setXScale(-1);
+  display->stage().insert(corners);
+  blots->setVisible(false);
+  {
+    kept.setEnabled(false);
+    auto sdl = frame();
+    kept.setEnabled(true);
+    const int before = kept.made();
+    auto ours = frame();
+    ASSERT_TRUE(sdl && ours);
+    EXPECT_EQ(pixelsUnlike(sdl.get(), ours.get(), software), 0) << "a whole texture mirrored";
+    EXPECT_EQ(kept.made(), before);
+  }
+  corners->removeSelf();
+  blots->setVisible(true);
+  // Turned a little past upright it is a turned sprite: drawn as before, nothing else kept.
+  blots->setRotation(20);
+  blots->setScale(1.3);
+  kept.setEnabled(false);
+  auto sdl = frame();
+  kept.setEnabled(true);
+  auto turned = frame();
+  ASSERT_TRUE(sdl && turned);
+  EXPECT_EQ(pixelsUnlike(sdl.get(), turned.get(), software), 0) << "turned";
+}
+
+TEST_P(Render, ALargeTurnedFrameTurnedFromItsKeptCopyShowsWhatSdlsOwnTurnShows) {
+  // A frame of a larger sheet (cut out, stretched and turned, as a blade is): turned from a
+  // kept ARGB copy of its texels at the turned size it shows exactly what SDL's own turn
+  // shows, the copy made once for all the turns at one size and once more for a new size.
+  testing::writePng(scratch.file("blade.png"), 300, 120,
+                    {{0, 0, 300, 120, {255, 255, 255, 255}}, {110, 10, 80, 100, {200, 40, 30, 255}},
+                     {130, 30, 40, 40, {20, 90, 220, 120}}, {250, 0, 50, 120, {0, 0, 0, 0}}});
+  SheetDescription d;
+  d.sheetContentWidth = 300;
+  d.sheetContentHeight = 120;
+  d.frames = {{100, 0, 100, 120}};
+  d.frameIndex = {{"blade", 1}};
+  auto sheet = display->loadImageSheet("blade.png", d);
+  ASSERT_TRUE(sheet);
+  rect(160, 240, 320, 480, {0.1f, 0.2f, 0.15f, 1});
+  auto blade = newSprite(sheet, "blade");
+  blade->setPosition(150.5, 230.25);
+  blade->setTint(0.8f, 0.9f, 0.6f, 1);
+  blade->setAlpha(0.8);
+  display->stage().insert(blade);
+  const bool software = GetParam() == RendererKind::Software;
+  StretchCache& kept = display->stretchCache();
+  struct Size {
+    double xScale, yScale;
+    std::vector<double> turns;
+  };
+  // Turns on both sides of the right angles (a right angle itself SDL turns its own way, from
+  // the same kept copy), past the screen's edges too, mirrored and not. (Half a turn is a
+  // mirrored upright copy: not among them.)
+  const std::vector<double> turns = {30, 75, -140, 0.7, 44.9, 45, 89.96, 90, 90.04, 135, 179.3, 181.1,
+                                     269.95, 270, -0.8, -60, -359.4, 725.5};
+  for (const Size& c : {Size{1.4, 1.4, turns}, Size{-1.2, 1.7, {200, 8, 91, -33.3}}, Size{1, 1, {12, 270.5}}}) {
+    blade->setScale(c.xScale, c.yScale);
+    blade->setPosition(c.xScale < 0 ? 300.5 : 150.5, c.xScale < 0 ? 20.75 : 230.25);  // past the corner
+    kept.setEnabled(false);
+    std::vector<SurfaceHandle> sdl;
+    for (double turn : c.turns) {
+      blade->setRotation(turn);
+      sdl.push_back(frame());
+    }
+    kept.setEnabled(true);
+    const int before = kept.made();
+    for (std::size_t i = 0; i < c.turns.size(); ++i) {
+      blade->setRotation(c.turns[i]);
+      auto ours = frame();
+      ASSERT_TRUE(sdl[i] && ours);
+      EXPECT_EQ(pixelsUnlike(sdl[i].get(), ours.get(), software), 0) << "turned " << c.turns[i] << " at " << c.xScale;
+      if (software) {
+        EXPECT_GE(display->lastFrameStats().copies, 2) << "turned " << c.turns[i] << ": not copied turned";
+        const bool rightAngle = std::fmod(c.turns[i], 90.0) == 0;
+        EXPECT_EQ(display->lastFrameStats().softTurns, rightAngle ? 0 : 1) << "turned " << c.turns[i];
+      }
+    }
+    if (software) {
+      EXPECT_EQ(kept.made() - before, 1) << "one copy for every turn at " << c.xScale << " by " << c.yScale;
+    }
+  }
+}
+
+TEST(StretchCacheBlocks, ASquareIsInUseWhenAnyOfItsPixelsIsNotWhollyClear) {
+  // 40 x 20 pixels: squares of 16, three across and two down, the last ones cut short.
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<int, int, Uint32>> pixels;  // x, y, ARGB
+    std::vector<bool> used;
+    bool all;
+  };
+  const std::vector<Case> cases = {
+      {"all clear", {}, {false, false, false, false, false, false}, false},
+      {"colour without opacity is clear", {{3, 3, 0x00ffffff}}, {false, false, false, false, false, false}, false},
+      {"the first pixel", {{0, 0, 0x01000000}}, {true, false, false, false, false, false}, false},
+      {"the last pixel of the first square", {{15, 15, 0x80ff0000}}, {true, false, false, false, false, false}, false},
+      {"one past it, both ways", {{16, 16, 0xff00ff00}}, {false, false, false, false, true, false}, false},
+      {"the cut-short corner", {{39, 19, 0x10000000}}, {false, false, false, false, false, true}, false},
+      {"two in one row", {{17, 2, 0xff000000}, {33, 9, 0xff000000}}, {false, true, true, false, false, false}, false},
+      {"every square", {{0, 0, 0xff000000}, {20, 0, 0xff000000}, {32, 0, 0xff000000}, {0, 16, 0xff000000},
+                        {31, 19, 0xff000000}, {32, 16, 0xff000000}},
+       {true, true, true, true, true, true}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Uint32> px(40 * 20, 0);
+    for (const auto& [x, y, v] : c.pixels) px[static_cast<std::size_t>(y) * 40 + x] = v;
+    StretchCache::Blocks b;
+    b.fromPixels(px.data(), 40, 20, 40);
+    EXPECT_EQ(b.cols, 3) << c.what;
+    EXPECT_EQ(b.rows, 2) << c.what;
+    EXPECT_EQ(b.used, c.used) << c.what;
+    EXPECT_EQ(b.all, c.all) << c.what;
+  }
+  // Rows `pitch` pixels from one another: what lies past the width is not looked at.
+  std::vector<Uint32> wide(48 * 20, 0);
+  wide[5 * 48 + 45] = 0xff000000;
+  StretchCache::Blocks b;
+  b.fromPixels(wide.data(), 40, 20, 48);
+  EXPECT_EQ(b.used, std::vector<bool>(6, false));
+}
+
+TEST_P(Render, OnlyTexturesMarkedFixedHaveTheirClearSquaresRead) {
+  // A picture whose texels change (one updated in place) is never read for its squares: what
+  // it held when read would leave out squares it has since drawn into.
+  if (GetParam() != RendererKind::Software) GTEST_SKIP() << "the kept squares are the software renderer's";
+  SDL_Renderer* r = display->sdlRenderer();
+  StretchCache& kept = display->stretchCache();
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 32);
+  ASSERT_TRUE(t);
+  Texture owner(t, display->rendererToken());
+  std::vector<Uint32> px(64 * 32, 0);
+  px[20 * 64 + 40] = 0xff336699;  // the square second across, second down
+  ASSERT_EQ(SDL_UpdateTexture(t, nullptr, px.data(), 64 * 4), 0);
+  EXPECT_EQ(kept.texelBlocks(r, display->rendererToken(), t, {0, 0, 64, 32}), nullptr) << "not marked fixed";
+  kept.markFixedTexels(t);
+  const StretchCache::Blocks* b = kept.texelBlocks(r, display->rendererToken(), t, {0, 0, 64, 32});
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->used, (std::vector<bool>{false, false, false, false, false, false, true, false}));
+  // A piece of it, counted from its own corner.
+  b = kept.texelBlocks(r, display->rendererToken(), t, {32, 16, 16, 16});
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->used, std::vector<bool>{true});
+  b = kept.texelBlocks(r, display->rendererToken(), t, {0, 0, 32, 32});
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->used, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(kept.blockMaps(), 3u);
+  // Off, nothing is read or kept.
+  kept.setEnabled(false);
+  EXPECT_EQ(kept.texelBlocks(r, display->rendererToken(), t, {0, 0, 64, 32}), nullptr);
+  EXPECT_EQ(kept.blockMaps(), 0u);
+  kept.setEnabled(true);
+}
+
 TEST_P(Render, AStretchedSpriteKeepsItsSmoothingWhenATurnedOneOfItsSheetFollows) {
   // A smoothed sprite stretched (SDL's own stretch, none kept), then a large turned sprite of
   // the same sheet, which is copied turned with the nearest texels: the stretched one shows
@@ -1744,6 +1961,45 @@ TEST_P(Render, HugeTurnedPicturesPastTheEdgesShowEachTexelOnceWhereItBelongs) {
 // pixel at an edge, its colour found within one pixel in the direct drawing. A turn too small
 // to move any corner of the screen by a quarter of a pixel, or a faded group, is drawn
 // directly; other renderers always draw directly.
+TEST_P(Render, ATurnedPlayfieldShowsTheSamePixelsWhenItsTurnComesBackAfterOthers) {
+  // The turned playfield's picture (and the sky's kept picture in it) changes size with the
+  // turn and zoom: a turn drawn again after larger and smaller ones shows the very same pixels,
+  // and so does the upright field after them.
+  auto [master, camera, inside, sky] = turnedField({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+  auto box = newRect(120, 60);
+  box->setPosition(100, 200);
+  box->setFillColor(kRed);
+  inside->insert(box);
+  master->setDrawsTurnAsPicture(camera);
+  struct Turn {
+    double rotation, zoom;
+  };
+  const std::vector<Turn> turns = {{0, 1}, {-6.4, 0.68}, {3, 0.85}, {-1.5, 0.95}, {8, 0.6}};
+  std::vector<SurfaceHandle> first;
+  for (const Turn& t : turns) {
+    camera->setRotation(t.rotation);
+    camera->setScale(t.zoom);
+    first.push_back(frame());
+  }
+  for (std::size_t i = turns.size(); i-- > 0;) {
+    camera->setRotation(turns[i].rotation);
+    camera->setScale(turns[i].zoom);
+    auto again = frame();
+    // A sky made afresh, with nothing kept of the other turns.
+    auto fresh = newRect(320, 480);
+    fresh->setPosition(160, 240);
+    fresh->setGradient({0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1});
+    master->insert(0, fresh);
+    sky->setVisible(false);
+    auto afresh = frame();
+    fresh->removeSelf();
+    sky->setVisible(true);
+    ASSERT_TRUE(first[i] && again && afresh);
+    EXPECT_EQ(pixelsUnlike(first[i].get(), again.get(), true), 0) << "turned " << turns[i].rotation;
+    EXPECT_EQ(pixelsUnlike(afresh.get(), again.get(), true), 0) << "turned " << turns[i].rotation << ", sky afresh";
+  }
+}
+
 TEST_P(Render, ATurnedPlayfieldDrawnAsOnePictureShowsWhatDrawingEachObjectTurnedShows) {
   auto sheet = whiteBlueSheet();
   ASSERT_TRUE(sheet);
