@@ -119,8 +119,14 @@ class Display {
   // The sheet for an image file ("DIR/NAME.png", relative to assetRoot unless absolute):
   // the @2x or @4x variant is picked by the content area's image scale. Loaded once per path;
   // null (and logged) when the image cannot be loaded.
+  // `inspect`, when given, also looks at the decoded pixels (on the thread that decodes them).
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath,
-                                             const SheetDescription& description);
+                                             const SheetDescription& description,
+                                             ImageLoader::Inspect inspect = {});
+  // A sheet over pixels made in memory (not kept by path: it goes with its last sprite);
+  // null (and logged) when there is no renderer or the texture cannot be made.
+  std::shared_ptr<ImageSheet> sheetFromPixels(SurfaceHandle pixels, const SheetDescription& description,
+                                              const std::string& name);
   // Same, with the description read from the JSON file beside the image (NAME.json).
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath);
   // Forgets a sheet loaded from that file: its texture goes with the last sprite that uses it,
