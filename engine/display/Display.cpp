@@ -583,14 +583,11 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
   return sheet;
 }
 
-std::shared_ptr<ImageSheet> Display::sheetFromPixels(SurfaceHandle pixels, const SheetDescription& description,
-                                                     const std::string& name) {
+std::shared_ptr<Texture> Display::textureOf(SurfaceHandle pixels, const std::string& name) {
   if (!renderer_ || !pixels) return nullptr;
-  auto drawn = std::make_shared<DrawnBoxes>();
-  drawn->boxes = findDrawnBoxes(*pixels, description);
   SDL_Texture* t = textureFromSurface(std::move(pixels), name);
   if (!t) return nullptr;
-  return std::make_shared<ImageSheet>(description, std::make_shared<Texture>(t, rendererToken_), name, drawn);
+  return std::make_shared<Texture>(t, rendererToken_);
 }
 
 std::shared_ptr<Texture> Display::textureDecodedBehind(const std::string& file, int w, int h,

@@ -123,10 +123,9 @@ class Display {
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath,
                                              const SheetDescription& description,
                                              ImageLoader::Inspect inspect = {});
-  // A sheet over pixels made in memory (not kept by path: it goes with its last sprite);
-  // null (and logged) when there is no renderer or the texture cannot be made.
-  std::shared_ptr<ImageSheet> sheetFromPixels(SurfaceHandle pixels, const SheetDescription& description,
-                                              const std::string& name);
+  // A texture of pixels made in memory (the surface is freed here), made as a sheet's texture
+  // is; null (and logged) when there is no renderer or it cannot be made.
+  std::shared_ptr<Texture> textureOf(SurfaceHandle pixels, const std::string& name);
   // Same, with the description read from the JSON file beside the image (NAME.json).
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath);
   // Forgets a sheet loaded from that file: its texture goes with the last sprite that uses it,

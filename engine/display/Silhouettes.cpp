@@ -59,46 +59,52 @@ AlphaRuns codeAlpha(const SDL_Surface& pixels) {
 }
 
 std::optional<SilhouetteLayout> silhouetteLayout(const SheetFrame& frame, const SheetDescription& sheet,
-                                                 int textureW, int textureH, const std::string& name) {
+                                                 int textureW, int textureH, const std::string& name,
+                                                 int x, int y, int pageW, int pageH) {
   const int cw = sheet.sheetContentWidth, ch = sheet.sheetContentHeight;
   if (cw <= 0 || ch <= 0 || textureW % cw != 0 || textureH % ch != 0) return std::nullopt;
   const int sx = textureW / cw, sy = textureH / ch;
-  if (sx <= 0 || sy <= 0) return std::nullopt;
+  if (sx <= 0 || sy <= 0 || x % sx != 0 || y % sy != 0) return std::nullopt;
   SilhouetteLayout layout;
+  layout.scaleX = sx;
+  layout.scaleY = sy;
   layout.texels = {(frame.x - 1) * sx, (frame.y - 1) * sy, (frame.x + frame.width + 1) * sx,
                    (frame.y + frame.height + 1) * sy};
-  auto powerOfTwo = [](int n, int step) {
-    int p = step;  // a whole number of content units, and at least the box
-    while (p < n) p *= 2;
-    return p;
-  };
-  // The scale is 1, 2 or 4 (a power of two itself) for every variant we make; another
-  // whole scale still works, with a side that is a multiple of it.
-  layout.width = powerOfTwo(layout.texels.x1 - layout.texels.x0, sx);
-  layout.height = powerOfTwo(layout.texels.y1 - layout.texels.y0, sy);
+  if (pageW <= 0) pageW = layout.width() + x;
+  if (pageH <= 0) pageH = layout.height() + y;
+  if (pageW % sx != 0 || pageH % sy != 0) return std::nullopt;
   SheetDescription& d = layout.description;
-  d.sheetContentWidth = layout.width / sx;
-  d.sheetContentHeight = layout.height / sy;
-  d.frames.push_back({1, 1, frame.width, frame.height});
+  d.sheetContentWidth = pageW / sx;
+  d.sheetContentHeight = pageH / sy;
+  d.frames.push_back({x / sx + 1, y / sy + 1, frame.width, frame.height});
   d.frameIndex[name] = 1;
-  layout.cut = {layout.texels.x0, layout.texels.y0, frame.x - 1, frame.y - 1, textureW, textureH};
+  layout.cut = {layout.texels.x0 - x, layout.texels.y0 - y, frame.x - 1 - x / sx, frame.y - 1 - y / sy,
+                textureW, textureH};
   return layout;
 }
 
-SurfaceHandle silhouettePixels(const AlphaRuns& alpha, const TexelBox& box, int w, int h) {
-  const int bw = std::min(box.x1 - box.x0, w), bh = std::min(box.y1 - box.y0, h);
+bool movesExactly(int texel, Reach reach, int scale, int textureSide, int shift) {
+  // The steps a sprite takes (see Sprite.cpp), in floats as there.
+  const float side = static_cast<float>(textureSide);
+  const float a = reach == Reach::FrameSide ? texel * static_cast<float>(scale) / side : texel / side;
+  const float t = a * side;
+  const float moved = t - static_cast<float>(shift);
+  return static_cast<double>(moved) == static_cast<double>(t) - shift;
+}
+
+SurfaceHandle silhouettePixels(const AlphaRuns& alpha, const TexelBox& box) {
+  const int w = box.x1 - box.x0, h = box.y1 - box.y0;
   if (alpha.empty() || w <= 0 || h <= 0) return nullptr;
   SurfaceHandle out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, alpha.format));
   if (!out) return nullptr;
-  SDL_FillRect(out.get(), nullptr, 0);
   const SDL_PixelFormat* fmt = out->format;
   const Uint32 white = fmt->Rmask | fmt->Gmask | fmt->Bmask;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(bw, 0)));
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
   auto* base = static_cast<unsigned char*>(out->pixels);
-  for (int y = 0; y < bh; ++y) {
-    alpha.readRow(box.y0 + y, box.x0, box.x0 + bw, row.data());
+  for (int y = 0; y < h; ++y) {
+    alpha.readRow(box.y0 + y, box.x0, box.x1, row.data());
     auto* px = reinterpret_cast<Uint32*>(base + static_cast<std::size_t>(y) * out->pitch);
-    for (int x = 0; x < bw; ++x) {
+    for (int x = 0; x < w; ++x) {
       const std::uint8_t a = row[static_cast<std::size_t>(x)];
       px[x] = a ? white | (Uint32{a} << fmt->Ashift) : 0;
     }
@@ -115,20 +121,89 @@ ImageLoader::Inspect Silhouettes::keeper() const {
   return [alpha](const SDL_Surface& pixels) { *alpha = codeAlpha(pixels); };
 }
 
+bool Silhouettes::place(int w, int h, Display& display, std::shared_ptr<Texture>& texture, int& x, int& y,
+                        int& side) {
+  texture = page_.texture.lock();
+  if (texture) {
+    if (page_.x + w > page_.side) {  // the next row
+      page_.x = 0;
+      page_.y += page_.rowHeight;
+      page_.rowHeight = 0;
+    }
+    if (page_.x + w > page_.side || page_.y + h > page_.side) texture.reset();
+  }
+  if (!texture) {
+    page_ = {};
+    page_.side = kPageSide;
+    while (page_.side < w || page_.side < h) page_.side *= 2;
+    // Made clear, as the texture of a decoded sheet is made, so its layout and modes are alike.
+    SurfaceHandle blank(SDL_CreateRGBSurfaceWithFormat(0, page_.side, page_.side, 32, alpha_->format));
+    if (!blank) return false;
+    SDL_FillRect(blank.get(), nullptr, 0);
+    texture = display.textureOf(std::move(blank), "silhouettes");
+    if (!texture) return false;
+    page_.texture = texture;
+  }
+  x = page_.x, y = page_.y, side = page_.side;
+  page_.x += w;
+  page_.rowHeight = std::max(page_.rowHeight, h);
+  return true;
+}
+
 std::shared_ptr<const ImageSheet> Silhouettes::get(int index, const std::string& name, Display& display) {
   if (auto it = made_.find(index); it != made_.end())
     if (auto sheet = it->second.lock()) return sheet;
   if (!source_) return nullptr;
   const SheetFrame* frame = source_->frame(index);
-  const std::shared_ptr<Texture>& texture = source_->texture();
-  if (!frame || !texture) return nullptr;
-  texture->get();  // the source's pixels decoded (and looked at) by now
+  const std::shared_ptr<Texture>& sourceTexture = source_->texture();
+  if (!frame || !sourceTexture) return nullptr;
+  sourceTexture->get();  // the source's pixels decoded (and looked at) by now
   if (alpha_->empty()) return nullptr;
-  const auto layout = silhouetteLayout(*frame, source_->description(), alpha_->width, alpha_->height, name);
+  const auto slot = silhouetteLayout(*frame, source_->description(), alpha_->width, alpha_->height, name);
+  if (!slot) return nullptr;
+  SurfaceHandle pixels = silhouettePixels(*alpha_, slot->texels);
+  if (!pixels) return nullptr;
+  // What of it is worth drawing, as the whole sheet's box (found the same way, then moved).
+  const std::vector<TexelBox> drawnHere = findDrawnBoxes(*pixels, slot->description);
+  const TexelBox box = drawnHere.empty() ? TexelBox{} : drawnHere.front();
+
+  std::shared_ptr<Texture> page;
+  int x = 0, y = 0, side = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!place(slot->width(), slot->height(), display, page, x, y, side)) return nullptr;
+    const int shiftX = slot->texels.x0 - x, shiftY = slot->texels.y0 - y;
+    bool exact = true;
+    for (int v : {frame->x, frame->x + frame->width})
+      exact = exact && movesExactly(v, Reach::FrameSide, slot->scaleX, alpha_->width, shiftX);
+    for (int v : {frame->y, frame->y + frame->height})
+      exact = exact && movesExactly(v, Reach::FrameSide, slot->scaleY, alpha_->height, shiftY);
+    if (!box.empty()) {
+      for (int v : {box.x0 + slot->texels.x0, box.x1 + slot->texels.x0})
+        exact = exact && movesExactly(v, Reach::BoxSide, 1, alpha_->width, shiftX);
+      for (int v : {box.y0 + slot->texels.y0, box.y1 + slot->texels.y0})
+        exact = exact && movesExactly(v, Reach::BoxSide, 1, alpha_->height, shiftY);
+    }
+    if (exact) break;
+    // Rare: a page corner right of or below the frame whose move would round. A page of its
+    // own puts it at the corner, whose moves are always exact.
+    page_ = {};
+    page.reset();
+  }
+  const auto layout =
+      silhouetteLayout(*frame, source_->description(), alpha_->width, alpha_->height, name, x, y, side, side);
   if (!layout) return nullptr;
-  std::shared_ptr<ImageSheet> sheet = display.sheetFromPixels(
-      silhouettePixels(*alpha_, layout->texels, layout->width, layout->height), layout->description, name);
-  if (!sheet) return nullptr;
+  // Into the page in the page's own pixel layout.
+  Uint32 format = 0;
+  if (SDL_QueryTexture(page->get(), &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  if (format != pixels->format->format) {
+    pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), format, 0));
+    if (!pixels) return nullptr;
+  }
+  const SDL_Rect at{x, y, slot->width(), slot->height()};
+  if (SDL_UpdateTexture(page->get(), &at, pixels->pixels, pixels->pitch) != 0) return nullptr;
+  auto drawn = std::make_shared<DrawnBoxes>();
+  drawn->boxes.push_back(box.empty() ? box : TexelBox{box.x0 + x, box.y0 + y, box.x1 + x, box.y1 + y});
+  auto sheet = std::make_shared<ImageSheet>(layout->description, std::move(page), name, drawn);
   sheet->setCutFrom(layout->cut);
   made_[index] = sheet;
   return sheet;

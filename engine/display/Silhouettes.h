@@ -4,9 +4,10 @@
 // alpha a is above 0 and clear black elsewhere, texel for texel what a whole white copy of the
 // sheet would hold. Instead of such a copy (as large as the sheet, of which a game shows a few
 // frames at a time) only the sheet's alpha is kept, a quarter of its pixels, run-length coded.
-// Each silhouette is a small sheet of its own: the frame with a margin of the source's texels
-// round it, at the source's texel scale, so it samples at its edges as the whole sheet would.
-// A silhouette goes with the last sprite that shows it and is made again when asked again.
+// Each silhouette is a sheet of its own over a shared page: the frame with a margin of the
+// source's texels round it, at the source's texel scale, so it samples at its edges as the
+// whole sheet would. A silhouette goes with the last sprite that shows it (a page with the last
+// of its silhouettes) and is made again when asked again.
 
 #include <SDL.h>
 
@@ -43,23 +44,29 @@ AlphaRuns codeAlpha(const SDL_Surface& pixels);
 
 // Where a frame's silhouette comes from in the sheet's texels: the frame's content box grown by
 // one content unit each way (every texel that smoothing at its edges reads), scaled to the
-// texture, at the corner of a texture whose sides are powers of two (so that texture
-// coordinates moved from the whole sheet's are exact, see CutFrom). The description is of the
-// one-frame sheet over that texture: frame 1 at (1, 1), of the frame's size, in content units
-// of the sheet's own texel scale. Nothing when that scale is not whole (1, 2 or 4 for the
-// usual variants).
+// texture. Placed at (x, y) of a page (a texture shared by several silhouettes, its sides powers
+// of two, so that texture coordinates moved from the whole sheet's are exact, see CutFrom): the
+// description of the one-frame sheet over the page (in content units of the sheet's own texel
+// scale) and the cut. Nothing when that scale is not whole (1, 2 or 4 for the usual variants).
 struct SilhouetteLayout {
-  TexelBox texels;      // in the whole sheet's texture
-  int width = 0, height = 0;  // the silhouette's texture
+  TexelBox texels;  // in the whole sheet's texture
+  int scaleX = 1, scaleY = 1;
   SheetDescription description;
   CutFrom cut;
+  int width() const { return texels.x1 - texels.x0; }
+  int height() const { return texels.y1 - texels.y0; }
 };
 std::optional<SilhouetteLayout> silhouetteLayout(const SheetFrame& frame, const SheetDescription& sheet,
-                                                 int textureW, int textureH, const std::string& name);
+                                                 int textureW, int textureH, const std::string& name,
+                                                 int x = 0, int y = 0, int pageW = 0, int pageH = 0);
+// Whether a sprite's texture coordinates for a texel of the whole sheet (a frame's side, or its
+// drawn box's: `texel`, reached as `reach` says) move onto the page without rounding. Always
+// for a page corner left of and above the texel; checked for the others.
+enum class Reach { FrameSide, BoxSide };
+bool movesExactly(int texel, Reach reach, int scale, int textureSide, int shift);
 
-// The white pixels of a box of the plane at the corner of a w x h surface (clear elsewhere),
-// in the plane's pixel layout; null on failure.
-SurfaceHandle silhouettePixels(const AlphaRuns& alpha, const TexelBox& box, int w, int h);
+// The white pixels of a box of the plane, in the plane's pixel layout; null on failure.
+SurfaceHandle silhouettePixels(const AlphaRuns& alpha, const TexelBox& box);
 
 class Silhouettes {
  public:
@@ -77,10 +84,24 @@ class Silhouettes {
   // Silhouettes alive now (made and still shown).
   int alive() const;
 
+ // Silhouettes go onto pages of this side (or the next power of two that holds one), row after
+  // row; a page goes with the last silhouette on it.
+  static constexpr int kPageSide = 512;
+
  private:
+  struct Page {
+    std::weak_ptr<Texture> texture;
+    int side = 0;
+    int x = 0, y = 0, rowHeight = 0;  // where the next one goes
+  };
+  // A place for a w x h silhouette on the open page, or on a new one; false when no page can
+  // be made.
+  bool place(int w, int h, Display& display, std::shared_ptr<Texture>& texture, int& x, int& y, int& side);
+
   std::shared_ptr<AlphaRuns> alpha_;
   std::shared_ptr<const ImageSheet> source_;
   std::map<int, std::weak_ptr<const ImageSheet>> made_;
+  Page page_;
 };
 
 }  // namespace qv

@@ -696,8 +696,14 @@ void CharacterSelect::stopAll() {
     app_.engine.timers().cancelFor(group_);
     app_.engine.transitions().cancelFor(list_);
   }
+  // Closed for good: the icons go now rather than with the game scene that keeps this screen
+  // (the locked ones' white silhouettes are made for them and go with them).
   for (SelectIcon& i : icons_)
-    if (i.icon) i.icon->destroy();
+    if (i.icon) {
+      i.icon->destroy();
+      i.icon->removeSelf();
+      i.icon.reset();
+    }
   if (group_) group_->removeSelf();
 }
 
