@@ -121,33 +121,28 @@ ImageLoader::Inspect Silhouettes::keeper() const {
   return [alpha](const SDL_Surface& pixels) { *alpha = codeAlpha(pixels); };
 }
 
-bool Silhouettes::place(int w, int h, Display& display, std::shared_ptr<Texture>& texture, int& x, int& y,
-                        int& side) {
-  texture = page_.texture.lock();
-  if (texture) {
+std::shared_ptr<Silhouettes::PageTexture> Silhouettes::place(int w, int h, int& x, int& y) {
+  std::shared_ptr<PageTexture> page = page_.texture.lock();
+  if (page) {
     if (page_.x + w > page_.side) {  // the next row
       page_.x = 0;
       page_.y += page_.rowHeight;
       page_.rowHeight = 0;
     }
-    if (page_.x + w > page_.side || page_.y + h > page_.side) texture.reset();
+    if (page_.x + w > page_.side || page_.y + h > page_.side) page.reset();
   }
-  if (!texture) {
+  if (!page) {
     page_ = {};
     page_.side = kPageSide;
     while (page_.side < w || page_.side < h) page_.side *= 2;
-    // Made clear, as the texture of a decoded sheet is made, so its layout and modes are alike.
-    SurfaceHandle blank(SDL_CreateRGBSurfaceWithFormat(0, page_.side, page_.side, 32, alpha_->format));
-    if (!blank) return false;
-    SDL_FillRect(blank.get(), nullptr, 0);
-    texture = display.textureOf(std::move(blank), "silhouettes");
-    if (!texture) return false;
-    page_.texture = texture;
+    page = std::make_shared<PageTexture>();
+    page->side = page_.side;
+    page_.texture = page;
   }
-  x = page_.x, y = page_.y, side = page_.side;
+  x = page_.x, y = page_.y;
   page_.x += w;
   page_.rowHeight = std::max(page_.rowHeight, h);
-  return true;
+  return page;
 }
 
 std::shared_ptr<const ImageSheet> Silhouettes::get(int index, const std::string& name, Display& display) {
@@ -161,16 +156,19 @@ std::shared_ptr<const ImageSheet> Silhouettes::get(int index, const std::string&
   if (alpha_->empty()) return nullptr;
   const auto slot = silhouetteLayout(*frame, source_->description(), alpha_->width, alpha_->height, name);
   if (!slot) return nullptr;
-  SurfaceHandle pixels = silhouettePixels(*alpha_, slot->texels);
-  if (!pixels) return nullptr;
   // What of it is worth drawing, as the whole sheet's box (found the same way, then moved).
-  const std::vector<TexelBox> drawnHere = findDrawnBoxes(*pixels, slot->description);
-  const TexelBox box = drawnHere.empty() ? TexelBox{} : drawnHere.front();
+  TexelBox box;
+  {
+    SurfaceHandle pixels = silhouettePixels(*alpha_, slot->texels);
+    if (!pixels) return nullptr;
+    const std::vector<TexelBox> drawnHere = findDrawnBoxes(*pixels, slot->description);
+    if (!drawnHere.empty()) box = drawnHere.front();
+  }
 
-  std::shared_ptr<Texture> page;
-  int x = 0, y = 0, side = 0;
+  std::shared_ptr<PageTexture> page;
+  int x = 0, y = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!place(slot->width(), slot->height(), display, page, x, y, side)) return nullptr;
+    page = place(slot->width(), slot->height(), x, y);
     const int shiftX = slot->texels.x0 - x, shiftY = slot->texels.y0 - y;
     bool exact = true;
     for (int v : {frame->x, frame->x + frame->width})
@@ -187,23 +185,41 @@ std::shared_ptr<const ImageSheet> Silhouettes::get(int index, const std::string&
     // Rare: a page corner right of or below the frame whose move would round. A page of its
     // own puts it at the corner, whose moves are always exact.
     page_ = {};
-    page.reset();
   }
-  const auto layout =
-      silhouetteLayout(*frame, source_->description(), alpha_->width, alpha_->height, name, x, y, side, side);
+  const auto layout = silhouetteLayout(*frame, source_->description(), alpha_->width, alpha_->height, name, x, y,
+                                       page->side, page->side);
   if (!layout) return nullptr;
-  // Into the page in the page's own pixel layout.
-  Uint32 format = 0;
-  if (SDL_QueryTexture(page->get(), &format, nullptr, nullptr, nullptr) != 0) return nullptr;
-  if (format != pixels->format->format) {
-    pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), format, 0));
-    if (!pixels) return nullptr;
-  }
-  const SDL_Rect at{x, y, slot->width(), slot->height()};
-  if (SDL_UpdateTexture(page->get(), &at, pixels->pixels, pixels->pitch) != 0) return nullptr;
+  // The pixels go onto the page when first drawn (the renderer, and so the display, is alive
+  // whenever a texture is asked for its pixels).
+  Display* shown = &display;
+  std::shared_ptr<const AlphaRuns> alpha = alpha_;
+  const TexelBox texels = slot->texels;
+  auto texture = std::make_shared<Texture>(
+      Texture::View{}, page->side, page->side,
+      [shown, alpha, texels, x, y, page = page.get()]() -> SDL_Texture* {
+        if (!page->texture) {
+          // Made clear, as a decoded sheet's texture is made, so its layout and modes are alike.
+          SurfaceHandle blank(SDL_CreateRGBSurfaceWithFormat(0, page->side, page->side, 32, alpha->format));
+          if (!blank) return nullptr;
+          SDL_FillRect(blank.get(), nullptr, 0);
+          page->texture = shown->textureOf(std::move(blank), "silhouettes");
+          if (!page->texture) return nullptr;
+        }
+        SDL_Texture* t = page->texture->get();
+        SurfaceHandle pixels = silhouettePixels(*alpha, texels);
+        Uint32 format = 0;
+        if (!t || !pixels || SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+        if (format != pixels->format->format) {
+          pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), format, 0));
+          if (!pixels) return nullptr;
+        }
+        const SDL_Rect at{x, y, pixels->w, pixels->h};
+        return SDL_UpdateTexture(t, &at, pixels->pixels, pixels->pitch) == 0 ? t : nullptr;
+      },
+      page, display.rendererToken());
   auto drawn = std::make_shared<DrawnBoxes>();
   drawn->boxes.push_back(box.empty() ? box : TexelBox{box.x0 + x, box.y0 + y, box.x1 + x, box.y1 + y});
-  auto sheet = std::make_shared<ImageSheet>(layout->description, std::move(page), name, drawn);
+  auto sheet = std::make_shared<ImageSheet>(layout->description, std::move(texture), name, drawn);
   sheet->setCutFrom(layout->cut);
   made_[index] = sheet;
   return sheet;

@@ -6,8 +6,10 @@
 // frames at a time) only the sheet's alpha is kept, a quarter of its pixels, run-length coded.
 // Each silhouette is a sheet of its own over a shared page: the frame with a margin of the
 // source's texels round it, at the source's texel scale, so it samples at its edges as the
-// whole sheet would. A silhouette goes with the last sprite that shows it (a page with the last
-// of its silhouettes) and is made again when asked again.
+// whole sheet would. Its pixels go onto the page when it is first drawn (a page's texture is
+// made then too): a list of locked characters makes silhouettes for all of them, and shows a
+// few. A silhouette goes with the last sprite that shows it (a page with the last of its
+// silhouettes) and is made again when asked again.
 
 #include <SDL.h>
 
@@ -89,14 +91,18 @@ class Silhouettes {
   static constexpr int kPageSide = 512;
 
  private:
+  // A page's texture, made when the first silhouette on it is first drawn.
+  struct PageTexture {
+    int side = 0;
+    std::shared_ptr<Texture> texture;
+  };
   struct Page {
-    std::weak_ptr<Texture> texture;
+    std::weak_ptr<PageTexture> texture;
     int side = 0;
     int x = 0, y = 0, rowHeight = 0;  // where the next one goes
   };
-  // A place for a w x h silhouette on the open page, or on a new one; false when no page can
-  // be made.
-  bool place(int w, int h, Display& display, std::shared_ptr<Texture>& texture, int& x, int& y, int& side);
+  // A place for a w x h silhouette on the open page, or on a new one.
+  std::shared_ptr<PageTexture> place(int w, int h, int& x, int& y);
 
   std::shared_ptr<AlphaRuns> alpha_;
   std::shared_ptr<const ImageSheet> source_;

@@ -132,10 +132,11 @@ void moveCutCoordinates(const ImageSheet& sheet, const SheetFrame& f, const CutF
 void Sprite::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
   const SheetFrame* f = sheet_->frame(sheetFrame());
   if (!f || !sheet_->texture()) return;
+  Rect b = localBounds();
+  // Off the target first: a texture made on first use is made when it is first seen.
+  if (!ctx.onTarget(toPixels, b)) return;
   SDL_Texture* tex = sheet_->texture()->get();
   if (!tex || !sheet_->texture()->belongsTo(ctx.rendererToken())) return;
-  Rect b = localBounds();
-  if (!ctx.onTarget(toPixels, b)) return;
   const float tw = static_cast<float>(sheet_->texture()->width());
   const float th = static_cast<float>(sheet_->texture()->height());
   const float sx = static_cast<float>(sheet_->texelScaleX()), sy = static_cast<float>(sheet_->texelScaleY());

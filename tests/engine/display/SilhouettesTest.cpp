@@ -234,6 +234,7 @@ TEST_P(SilhouetteSprites, DrawTheSamePixelsAsTheWholeWhiteSheet) {
     ASSERT_TRUE(sheet->cutFrom());
     EXPECT_EQ(sheet->frameIndex(name), 1);
     EXPECT_EQ(sheet->texture()->width(), Silhouettes::kPageSide);
+    EXPECT_FALSE(sheet->texture()->decoded()) << "its pixels go onto the page when first drawn";
     held.push_back(sheet);
     for (const Place& p : places) {
       SCOPED_TRACE("frame " + std::to_string(frame) + " at " + std::to_string(p.x) + "," + std::to_string(p.y) +
@@ -252,8 +253,8 @@ TEST_P(SilhouetteSprites, DrawTheSamePixelsAsTheWholeWhiteSheet) {
       EXPECT_EQ(differ, 0);
     }
   }
-  std::set<const Texture*> pages;
-  for (const auto& sheet : held) pages.insert(sheet->texture().get());
+  std::set<const SDL_Texture*> pages;
+  for (const auto& sheet : held) pages.insert(sheet->texture()->get());
   EXPECT_EQ(pages.size(), 1u) << "four silhouettes on one page";
 }
 
