@@ -538,7 +538,8 @@ std::string Display::resolveAsset(const std::string& path) const {
 }
 
 std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath,
-                                                    const SheetDescription& description) {
+                                                    const SheetDescription& description,
+                                                    ImageLoader::Inspect inspect) {
   if (!renderer_) return nullptr;
   const std::string full = resolveAsset(imagePath);
   if (auto it = sheets_.find(full); it != sheets_.end()) return it->second;
@@ -549,8 +550,9 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
   // What of each frame is worth drawing is found from the pixels where they are decoded (on
   // the loader's worker for the sheets decoded behind the first frame).
   auto drawn = std::make_shared<DrawnBoxes>();
-  ImageLoader::Inspect findBoxes = [drawn, description](const SDL_Surface& pixels) {
+  ImageLoader::Inspect findBoxes = [drawn, description, inspect = std::move(inspect)](const SDL_Surface& pixels) {
     drawn->boxes = findDrawnBoxes(pixels, description);
+    if (inspect) inspect(pixels);
   };
   if (loader_) {
     if (auto size = pngSize(file)) {
@@ -579,6 +581,13 @@ std::shared_ptr<ImageSheet> Display::loadImageSheet(const std::string& imagePath
   auto sheet = std::make_shared<ImageSheet>(description, std::make_shared<Texture>(t, rendererToken_), file, drawn);
   sheets_[full] = sheet;
   return sheet;
+}
+
+std::shared_ptr<Texture> Display::textureOf(SurfaceHandle pixels, const std::string& name) {
+  if (!renderer_ || !pixels) return nullptr;
+  SDL_Texture* t = textureFromSurface(std::move(pixels), name);
+  if (!t) return nullptr;
+  return std::make_shared<Texture>(t, rendererToken_);
 }
 
 std::shared_ptr<Texture> Display::textureDecodedBehind(const std::string& file, int w, int h,

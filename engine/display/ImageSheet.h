@@ -63,6 +63,16 @@ std::optional<SheetDescription> loadSheetDescription(const std::string& path, Lo
 std::string chooseImageVariant(const std::string& path, int imageScale,
                                const std::function<bool(const std::string&)>& exists);
 
+// Where a sheet's texture was cut from a larger one (a silhouette's, see Silhouettes.h): the
+// texel and the content unit of the larger texture at this one's (0, 0), and the larger
+// texture's size. A sprite works out its texture coordinates as on the larger texture and then
+// moves them, so a renderer reads the same texels at the same places as it would there.
+struct CutFrom {
+  int texelX = 0, texelY = 0;      // the larger texture's texel at this one's (0, 0)
+  int contentX = 0, contentY = 0;  // the larger sheet's content unit at this one's (0, 0)
+  int width = 0, height = 0;       // the larger texture's size, texels
+};
+
 class ImageSheet {
  public:
   // texture: shared by every sprite of the sheet; loadedPath: the file it came from.
@@ -89,12 +99,17 @@ class ImageSheet {
   double texelScaleX() const;
   double texelScaleY() const;
 
+  // Set for a texture cut from a larger one; null for a sheet of its own.
+  const CutFrom* cutFrom() const { return cut_ ? &*cut_ : nullptr; }
+  void setCutFrom(const CutFrom& cut) { cut_ = cut; }
+
  private:
   SheetDescription description_;
   std::shared_ptr<Texture> texture_;
   std::string loadedPath_;
   std::shared_ptr<const DrawnBoxes> drawn_;
   std::vector<std::string> names_;  // by index from 1; [0] unused
+  std::optional<CutFrom> cut_;
 };
 
 }  // namespace qv

@@ -104,20 +104,45 @@ bool cropsExactlyInSoftware(const Affine& m, const Rect& whole, const Rect& crop
   return onWholePixels(whole) && onWholePixels(cropped);
 }
 
+// A texture cut from a larger one: the coordinates are worked out with the larger texture's
+// numbers, the same steps in the same precision as a sprite of that sheet takes, then moved by
+// the cut's corner. The cut texture's sides are powers of two, so the move and the renderer's
+// own product with the size are exact: every texel is reached where it is on the larger one.
+void moveCutCoordinates(const ImageSheet& sheet, const SheetFrame& f, const CutFrom& cut, const TexelBox* cropped,
+                        float& u0, float& v0, float& u1, float& v1) {
+  const float tw = static_cast<float>(cut.width), th = static_cast<float>(cut.height);
+  const float sx = static_cast<float>(sheet.texelScaleX()), sy = static_cast<float>(sheet.texelScaleY());
+  float a0, b0, a1, b1;  // on the larger texture
+  if (cropped) {
+    a0 = (cropped->x0 + cut.texelX) / tw, a1 = (cropped->x1 + cut.texelX) / tw;
+    b0 = (cropped->y0 + cut.texelY) / th, b1 = (cropped->y1 + cut.texelY) / th;
+  } else {
+    const int x = f.x + cut.contentX, y = f.y + cut.contentY;
+    a0 = x * sx / tw, b0 = y * sy / th;
+    a1 = (x + f.width) * sx / tw, b1 = (y + f.height) * sy / th;
+  }
+  const float ow = static_cast<float>(sheet.texture()->width()), oh = static_cast<float>(sheet.texture()->height());
+  auto moveX = [&](float a) { return (a * tw - static_cast<float>(cut.texelX)) / ow; };
+  auto moveY = [&](float b) { return (b * th - static_cast<float>(cut.texelY)) / oh; };
+  u0 = moveX(a0), u1 = moveX(a1), v0 = moveY(b0), v1 = moveY(b1);
+}
+
 }  // namespace
 
 void Sprite::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const {
   const SheetFrame* f = sheet_->frame(sheetFrame());
   if (!f || !sheet_->texture()) return;
+  Rect b = localBounds();
+  // Off the target first: a texture made on first use is made when it is first seen.
+  if (!ctx.onTarget(toPixels, b)) return;
   SDL_Texture* tex = sheet_->texture()->get();
   if (!tex || !sheet_->texture()->belongsTo(ctx.rendererToken())) return;
-  Rect b = localBounds();
-  if (!ctx.onTarget(toPixels, b)) return;
   const float tw = static_cast<float>(sheet_->texture()->width());
   const float th = static_cast<float>(sheet_->texture()->height());
   const float sx = static_cast<float>(sheet_->texelScaleX()), sy = static_cast<float>(sheet_->texelScaleY());
   float u0 = f->x * sx / tw, v0 = f->y * sy / th;
   float u1 = (f->x + f->width) * sx / tw, v1 = (f->y + f->height) * sy / th;
+  const TexelBox* cropped = nullptr;  // the drawn box sent instead of the whole frame
   // Only the part of the frame that is not fully transparent is sent: its corners and its
   // texture coordinates shrink together, so every pixel drawn is as it was. The frame's size
   // (bounds, hit tests, layout) stays the whole frame's.
@@ -129,14 +154,16 @@ void Sprite::draw(RenderContext& ctx, const Affine& toPixels, float alpha) const
       // The same map from texels to local units as the whole frame's (exact for whole texels).
       const double fx = f->x * sheet_->texelScaleX(), fy = f->y * sheet_->texelScaleY();
       const double kx = b.w / (f->width * sheet_->texelScaleX()), ky = b.h / (f->height * sheet_->texelScaleY());
-      const Rect cropped{b.x + (box->x0 - fx) * kx, b.y + (box->y0 - fy) * ky, (box->x1 - box->x0) * kx,
-                         (box->y1 - box->y0) * ky};
-      if (!ctx.softwareRaster() || cropsExactlyInSoftware(toPixels, b, cropped)) {
-        b = cropped;
+      const Rect croppedRect{b.x + (box->x0 - fx) * kx, b.y + (box->y0 - fy) * ky, (box->x1 - box->x0) * kx,
+                             (box->y1 - box->y0) * ky};
+      if (!ctx.softwareRaster() || cropsExactlyInSoftware(toPixels, b, croppedRect)) {
+        b = croppedRect;
         u0 = box->x0 / tw, u1 = box->x1 / tw, v0 = box->y0 / th, v1 = box->y1 / th;
+        cropped = box;
       }
     }
   }
+  if (const CutFrom* cut = sheet_->cutFrom()) moveCutCoordinates(*sheet_, *f, *cut, cropped, u0, v0, u1, v1);
   const Vec2 px[4] = {toPixels.apply({b.x, b.y}), toPixels.apply({b.x + b.w, b.y}),
                       toPixels.apply({b.x + b.w, b.y + b.h}), toPixels.apply({b.x, b.y + b.h})};
   const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};

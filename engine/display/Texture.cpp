@@ -10,8 +10,13 @@ Texture::Texture(SDL_Texture* texture, std::weak_ptr<void> rendererAlive)
 Texture::Texture(int width, int height, Decoder decode, std::weak_ptr<void> rendererAlive)
     : decode_(std::move(decode)), rendererAlive_(std::move(rendererAlive)), width_(width), height_(height) {}
 
+Texture::Texture(View, int width, int height, Decoder prepare, std::shared_ptr<void> owner,
+                 std::weak_ptr<void> rendererAlive)
+    : decode_(std::move(prepare)), rendererAlive_(std::move(rendererAlive)), width_(width), height_(height),
+      owned_(false), owner_(std::move(owner)) {}
+
 Texture::~Texture() {
-  if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
+  if (texture_ && owned_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
 }
 
 SDL_Texture* Texture::get() const {

@@ -21,6 +21,12 @@ class Texture {
   Texture(SDL_Texture* texture, std::weak_ptr<void> rendererAlive);
   // Decoded by `decode` on the first get(); width and height (pixels) are the image's own.
   Texture(int width, int height, Decoder decode, std::weak_ptr<void> rendererAlive);
+  // A view of pixels that `owner` holds (a part of a shared page): `prepare` makes them ready
+  // on the first get() and answers the owner's texture. The view keeps the owner alive and
+  // never frees the texture itself.
+  struct View {};
+  Texture(View, int width, int height, Decoder prepare, std::shared_ptr<void> owner,
+          std::weak_ptr<void> rendererAlive);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -41,6 +47,8 @@ class Texture {
   mutable Decoder decode_;  // empty once used
   std::weak_ptr<void> rendererAlive_;
   int width_ = 0, height_ = 0;
+  bool owned_ = true;
+  std::shared_ptr<void> owner_;  // a view's
 };
 
 }  // namespace qv

@@ -9,8 +9,7 @@
 namespace quorvel {
 
 const std::vector<std::string>& SpriteManager::sheetNames() {
-  static const std::vector<std::string> names = {"uI",      "uI02",    "game",
-                                                 "objectsWhite", "objects", "splats"};
+  static const std::vector<std::string> names = {"uI", "uI02", "game", "objects", "splats"};
   return names;
 }
 
@@ -28,11 +27,14 @@ bool SpriteManager::loadSpriteSheet(const std::string& name) {
     app_.print("Sprite sheet " + name + " has no description");
     return false;
   }
-  auto sheet = display.loadImageSheet(app_.config.shareDir + "/sprites/" + name + ".png", *description);
+  const bool outlined = name == kSilhouetteSheet;
+  auto sheet = display.loadImageSheet(app_.config.shareDir + "/sprites/" + name + ".png", *description,
+                                      outlined ? whites_.keeper() : qv::ImageLoader::Inspect{});
   if (!sheet) {
     app_.print("Sprite sheet " + name + " has no image");
     return false;
   }
+  if (outlined) whites_.setSource(sheet);
   loaded_.push_back(name);
   images_.push_back(std::move(sheet));
   return true;
@@ -47,7 +49,13 @@ std::shared_ptr<const qv::ImageSheet> SpriteManager::sheet(const std::string& na
 std::shared_ptr<const qv::ImageSheet> SpriteManager::sheetFor(const std::string& frame) const {
   for (const auto& s : images_)
     if (s->frameIndex(frame)) return s;
-  return nullptr;
+  const std::string suffix = kSilhouetteSuffix;
+  const auto& source = whites_.source();
+  if (!source || frame.size() <= suffix.size() || frame.compare(frame.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return nullptr;
+  const auto index = source->frameIndex(frame.substr(0, frame.size() - suffix.size()));
+  if (!index) return nullptr;
+  return whites_.get(*index, frame, app_.engine.display());
 }
 
 std::shared_ptr<qv::DisplayObject> SpriteManager::placeholder() {

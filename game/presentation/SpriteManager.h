@@ -1,7 +1,10 @@
 #pragma once
-// `spriteManager`: loads the six sprite sheets once and is the one factory of still and
+// `spriteManager`: loads the five sprite sheets once and is the one factory of still and
 // animated sprites by frame name. Callers never name a sheet: the first sheet in load order
-// that knows a name serves it. A missing frame gives a red circle of radius 10 and a log line,
+// that knows a name serves it. A character's white silhouette, its sprite name + "White", is
+// made from the character sheet's own coverage when first shown (see Silhouettes.h): a
+// whole white copy of that sheet would hold as much memory as the sheet, for the few frames
+// shown white at a time. A missing frame gives a red circle of radius 10 and a log line,
 // never a crash.
 
 #include <memory>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Silhouettes.h"
 
 namespace qv {
 class ImageSheet;
@@ -44,8 +48,14 @@ class SpriteManager {
 
   const std::vector<std::string>& sheets() const { return loaded_; }
   std::shared_ptr<const qv::ImageSheet> sheet(const std::string& name) const;
-  // The sheet that would serve a frame name (null when none).
+  // The sheet that would serve a frame name (null when none); for a silhouette, its own
+  // one-frame sheet, made here when no sprite shows it yet.
   std::shared_ptr<const qv::ImageSheet> sheetFor(const std::string& frame) const;
+  // The sheet whose frames have white silhouettes, and what their names end with.
+  static constexpr const char* kSilhouetteSheet = "objects";
+  static constexpr const char* kSilhouetteSuffix = "White";
+  // Silhouettes made and still shown.
+  int silhouettesAlive() const { return whites_.alive(); }
 
   static std::shared_ptr<qv::DisplayObject> placeholder();
 
@@ -53,6 +63,7 @@ class SpriteManager {
   App& app_;
   std::vector<std::string> loaded_;
   std::vector<std::shared_ptr<const qv::ImageSheet>> images_;  // parallel to loaded_
+  mutable qv::Silhouettes whites_;
 };
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "game/screens/CharacterSelect.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -696,9 +698,18 @@ void CharacterSelect::stopAll() {
     app_.engine.timers().cancelFor(group_);
     app_.engine.transitions().cancelFor(list_);
   }
+  // Closed for good: the icons go now rather than with the game scene that keeps this screen
+  // (the locked ones' white silhouettes are made for them and go with them).
   for (SelectIcon& i : icons_)
-    if (i.icon) i.icon->destroy();
+    if (i.icon) {
+      i.icon->destroy();
+      i.icon->removeSelf();
+      i.icon.reset();
+    }
   if (group_) group_->removeSelf();
+  // The icons' many small blocks lie between others the game keeps: the heap hands their
+  // pages back (about 4 MB in a window) rather than keeping them resident through the run.
+  malloc_trim(0);
 }
 
 std::shared_ptr<Button> CharacterSelect::addButton(const std::string& frame, double x, double y,

@@ -88,13 +88,30 @@ TEST_F(SpriteManagerTest, EachNameIsServedByTheSheetThatHoldsIt) {
     auto sprite = app.spriteManager.getSprite(c.frame);
     EXPECT_EQ(frameOf(sprite), c.frame);
   }
-  // A character's picture in the character sheet, its silhouette in the white one.
+  // A character's picture in the character sheet; its silhouette a sheet of its own, made
+  // when first asked for and kept while a sprite shows it.
   ASSERT_TRUE(app.objects.load());
   const CharacterRecord* record = app.objects.record(1);
   ASSERT_NE(record, nullptr);
   const std::string sprite = record->sprite;
   EXPECT_EQ(app.spriteManager.sheetFor(sprite), app.spriteManager.sheet("objects"));
-  EXPECT_EQ(app.spriteManager.sheetFor(sprite + "White"), app.spriteManager.sheet("objectsWhite"));
+  EXPECT_EQ(app.spriteManager.silhouettesAlive(), 0);
+  auto white = app.spriteManager.getSprite(sprite + "White");
+  EXPECT_EQ(frameOf(white), sprite + "White");
+  auto* whiteSprite = dynamic_cast<qv::Sprite*>(white.get());
+  ASSERT_NE(whiteSprite, nullptr);
+  EXPECT_NE(whiteSprite->sheet(), app.spriteManager.sheet("objects"));
+  EXPECT_EQ(app.spriteManager.silhouettesAlive(), 1);
+  EXPECT_EQ(app.spriteManager.sheetFor(sprite + "White"), whiteSprite->sheet()) << "the same one while shown";
+  const auto body = app.spriteManager.getSprite(sprite);
+  EXPECT_EQ(white->localBounds().w, body->localBounds().w) << "the frame's own size";
+  EXPECT_EQ(white->localBounds().h, body->localBounds().h);
+  white.reset();
+  whiteSprite = nullptr;
+  EXPECT_EQ(app.spriteManager.silhouettesAlive(), 0) << "gone with its last sprite";
+  // Only the character sheet's frames have silhouettes.
+  EXPECT_EQ(app.spriteManager.sheetFor("buttonPlayUpWhite"), nullptr);
+  EXPECT_EQ(app.spriteManager.sheetFor("White"), nullptr);
 }
 
 TEST_F(SpriteManagerTest, ANameInTwoSheetsComesFromTheEarlierOne) {

@@ -7,6 +7,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
 #include "game/characters/Objects.h"
+#include "game/presentation/SpriteManager.h"
 #include "game/screens/AdMulpable.h"
 #include "game/screens/Button.h"
 #include "game/screens/HiddenTriggers.h"
@@ -241,6 +242,27 @@ TEST_F(SelectFlow, ClosingReloadsOnlyWhenThePageMovedToOrFromPageTwo) {
     tapButton(s.closeButton());
     EXPECT_EQ(app().gameVars.sessionPlays > creations, c.reload) << "a new creation of the game scene";
   }
+}
+
+TEST_F(SelectFlow, ClosingLetsGoOfTheIconsAndTheLockedOnesSilhouettes) {
+  launchReturning(1, 8);
+  const int roster = static_cast<int>(names().size());
+  CharacterSelect& s = openSelect();
+  ASSERT_NE(s.icon(1), nullptr);
+  ASSERT_NE(s.icon(roster), nullptr);
+  EXPECT_EQ(app().spriteManager.silhouettesAlive(), roster - 8) << "one silhouette for each locked character";
+  h().frames(2);  // drawn: the silhouettes on screen are on their pages
+  const int creations = app().gameVars.sessionPlays;
+  tapButton(s.closeButton());
+  ASSERT_EQ(select(), nullptr);
+  EXPECT_EQ(app().gameVars.sessionPlays, creations) << "the game scene that keeps the screen stays";
+  ASSERT_EQ(game()->characterSelect(), &s);
+  for (int n = 1; n <= roster; ++n) ASSERT_EQ(s.icon(n), nullptr) << n;
+  EXPECT_EQ(app().spriteManager.silhouettesAlive(), 0);
+  // Opened again, it builds them again.
+  CharacterSelect& again = openSelect();
+  EXPECT_NE(again.icon(roster), nullptr);
+  EXPECT_EQ(app().spriteManager.silhouettesAlive(), roster - 8);
 }
 
 TEST_F(SelectFlow, TheBackKeyClosesTheScreenAndThenDoesNothing) {
