@@ -126,8 +126,6 @@ class Display {
   // A texture of pixels made in memory (the surface is freed here), made as a sheet's texture
   // is; null (and logged) when there is no renderer or it cannot be made.
   std::shared_ptr<Texture> textureOf(SurfaceHandle pixels, const std::string& name);
-  // Expires before the renderer goes (what every texture of this display watches).
-  std::weak_ptr<void> rendererToken() const { return rendererToken_; }
   // Same, with the description read from the JSON file beside the image (NAME.json).
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& imagePath);
   // Forgets a sheet loaded from that file: its texture goes with the last sprite that uses it,

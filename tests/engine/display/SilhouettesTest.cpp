@@ -138,7 +138,9 @@ TEST(SilhouetteMoves, ExactLeftOfTheTexelAndCheckedRightOfIt) {
   for (int texel = 0; texel <= 2336; ++texel) {
     ASSERT_TRUE(movesExactly(texel, Reach::BoxSide, 1, 2336, texel)) << texel;
     ASSERT_TRUE(movesExactly(texel, Reach::BoxSide, 1, 2336, texel / 2)) << texel;
-    if (texel % 2 == 0) ASSERT_TRUE(movesExactly(texel / 2, Reach::FrameSide, 2, 2336, texel)) << texel;
+    if (texel % 2 == 0) {
+      ASSERT_TRUE(movesExactly(texel / 2, Reach::FrameSide, 2, 2336, texel)) << texel;
+    }
     // Right of it: a larger number, whose float may not hold the same fraction.
     inexact += !movesExactly(texel, Reach::BoxSide, 1, 2336, texel - 1500);
   }
