@@ -73,6 +73,33 @@ class Render : public ::testing::TestWithParam<RendererKind> {
     return s;
   }
 
+  // A sheet painted with boxes, its frames named in order from 1.
+  std::shared_ptr<ImageSheet>
+  paintedSheet(const std::string &file, int w, int h,
+               const std::vector<testing::ColoredBox> &boxes,
+               const std::vector<std::pair<std::string, SheetFrame>> &frames) {
+    testing::writePng(scratch.file(file), w, h, boxes);
+    SheetDescription d;
+    d.sheetContentWidth = w;
+    d.sheetContentHeight = h;
+    for (const auto &[name, f] : frames) {
+      d.frames.push_back(f);
+      d.frameIndex[name] = static_cast<int>(d.frames.size());
+    }
+    auto sheet = display->loadImageSheet(file, d);
+    EXPECT_TRUE(sheet);
+    return sheet;
+  }
+
+  // A frame as SDL's own stretches, mirrors and turns draw it, with no kept
+  // copies (what the kept ones must match).
+  SurfaceHandle sdlsOwnFrame() {
+    display->stretchCache().setEnabled(false);
+    auto s = frame();
+    display->stretchCache().setEnabled(true);
+    return s;
+  }
+
   std::shared_ptr<RectShape> rect(double x, double y, double w, double h, Color c) {
     auto r = newRect(w, h);
     r->setPosition(x, y);
@@ -361,15 +388,13 @@ TEST_P(Render, WhatAnOpaqueFullScreenFillCoversIsLeftOutAndEverythingThatShowsIs
 // transparent box around an opaque one well inside it, frame 2 (10x10) a box touching its top
 // and right edges, frame 3 (10x10) nothing at all.
 TEST_P(Render, SpritesSendOnlyWhatOfTheirFrameIsNotTransparentAndDrawTheSamePixels) {
-  testing::writePng(scratch.file("margins.png"), 40, 30,
-                    {{5, 6, 9, 8, {255, 200, 0, 128}}, {7, 8, 4, 3, {20, 40, 250, 255}},
-                     {25, 0, 5, 4, {0, 220, 90, 255}}});
-  SheetDescription d;
-  d.sheetContentWidth = 40;
-  d.sheetContentHeight = 30;
-  d.frames = {{0, 0, 20, 20}, {20, 0, 10, 10}, {0, 20, 10, 10}};
-  d.frameIndex = {{"inside", 1}, {"edge", 2}, {"empty", 3}};
-  auto cropped = display->loadImageSheet("margins.png", d);
+  auto cropped = paintedSheet("margins.png", 40, 30,
+                              {{5, 6, 9, 8, {255, 200, 0, 128}},
+                               {7, 8, 4, 3, {20, 40, 250, 255}},
+                               {25, 0, 5, 4, {0, 220, 90, 255}}},
+                              {{"inside", {0, 0, 20, 20}},
+                               {"edge", {20, 0, 10, 10}},
+                               {"empty", {0, 20, 10, 10}}});
   ASSERT_TRUE(cropped);
   ASSERT_TRUE(cropped->texture()->get());
   // Texels with alpha above 0, one more on each side, kept inside the frame.
@@ -1212,16 +1237,14 @@ TEST_P(Render, SmoothedSpritesStretchedFromAKeptStretchShowWhatSdlsOwnStretchSho
   // the very same size. With the stretches kept, each frame shows what SDL's own stretching
   // shows, the frame that makes the stretch and the one drawn from it, and a sprite drawn at a
   // new size is stretched anew.
-  testing::writePng(scratch.file("soft.png"), 400, 200,
-                    {{20, 20, 160, 160, {250, 120, 30, 90}}, {50, 50, 100, 100, {30, 200, 90, 200}},
-                     {80, 80, 30, 30, {255, 255, 255, 255}}, {220, 10, 160, 180, {40, 60, 240, 140}},
-                     {260, 60, 60, 60, {240, 240, 40, 255}}});
-  SheetDescription d;
-  d.sheetContentWidth = 400;
-  d.sheetContentHeight = 200;
-  d.frames = {{0, 0, 200, 200}, {200, 0, 200, 200}};
-  d.frameIndex = {{"warm", 1}, {"cool", 2}};
-  auto sheet = display->loadImageSheet("soft.png", d);
+  auto sheet =
+      paintedSheet("soft.png", 400, 200,
+                   {{20, 20, 160, 160, {250, 120, 30, 90}},
+                    {50, 50, 100, 100, {30, 200, 90, 200}},
+                    {80, 80, 30, 30, {255, 255, 255, 255}},
+                    {220, 10, 160, 180, {40, 60, 240, 140}},
+                    {260, 60, 60, 60, {240, 240, 40, 255}}},
+                   {{"warm", {0, 0, 200, 200}}, {"cool", {200, 0, 200, 200}}});
   ASSERT_TRUE(sheet);
   rect(160, 240, 320, 480, {0.3f, 0.5f, 0.7f, 1});
   rect(100, 240, 40, 480, {0.9f, 0.9f, 0.2f, 1});
@@ -1240,9 +1263,7 @@ TEST_P(Render, SmoothedSpritesStretchedFromAKeptStretchShowWhatSdlsOwnStretchSho
     warm->setScale(c.scale);
     cool->setPosition(c.x + 30, c.y + 20);
     cool->setScale(c.scale);
-    kept.setEnabled(false);
-    auto sdl = frame();
-    kept.setEnabled(true);
+    auto sdl = sdlsOwnFrame();
     const int before = kept.made();
     auto making = frame();
     ASSERT_TRUE(sdl && making);
@@ -1271,15 +1292,12 @@ TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCo
   // past its edges, and unscaled, whole and cut by the edges. With the stretches kept (each
   // mirrored one made once, from its clear squares left out) every frame shows exactly what
   // SDL's own mirrored stretch and its copy of the whole frame show.
-  testing::writePng(scratch.file("blots.png"), 200, 200,
-                    {{10, 10, 40, 30, {250, 120, 30, 90}}, {120, 60, 50, 50, {30, 200, 90, 200}},
-                     {60, 150, 20, 20, {40, 60, 240, 140}}, {198, 198, 1, 1, {255, 255, 255, 255}}});
-  SheetDescription d;
-  d.sheetContentWidth = 200;
-  d.sheetContentHeight = 200;
-  d.frames = {{0, 0, 200, 200}};
-  d.frameIndex = {{"blots", 1}};
-  auto sheet = display->loadImageSheet("blots.png", d);
+  auto sheet = paintedSheet("blots.png", 200, 200,
+                            {{10, 10, 40, 30, {250, 120, 30, 90}},
+                             {120, 60, 50, 50, {30, 200, 90, 200}},
+                             {60, 150, 20, 20, {40, 60, 240, 140}},
+                             {198, 198, 1, 1, {255, 255, 255, 255}}},
+                            {{"blots", {0, 0, 200, 200}}});
   ASSERT_TRUE(sheet);
   rect(160, 240, 320, 480, {0.3f, 0.5f, 0.7f, 1});
   rect(100, 240, 40, 480, {0.9f, 0.9f, 0.2f, 1});
@@ -1298,9 +1316,7 @@ TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCo
                         Case{150, 230, 1, 1, false}, Case{20, 470, 1, 1, false}, Case{310, 10, 1, 1, false}}) {
     blots->setPosition(c.x, c.y);
     blots->setScale(c.xScale, c.yScale);
-    kept.setEnabled(false);
-    auto sdl = frame();
-    kept.setEnabled(true);
+    auto sdl = sdlsOwnFrame();
     const int before = kept.made();
     for (int again = 0; again < 3; ++again) {
       auto ours = frame();
@@ -1315,13 +1331,10 @@ TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCo
   }
   // A whole texture of RGBA texels mirrored at its own size SDL mirrors as it stands (blended
   // untinted, through another blitter than ARGB texels take): drawn so, nothing kept.
-  testing::writePng(scratch.file("corners.png"), 100, 100,
-                    {{0, 0, 30, 20, {250, 120, 30, 160}}, {99, 99, 1, 1, {30, 200, 90, 255}}});
-  d.sheetContentWidth = 100;
-  d.sheetContentHeight = 100;
-  d.frames = {{0, 0, 100, 100}};
-  d.frameIndex = {{"corners", 1}};
-  auto cornersSheet = display->loadImageSheet("corners.png", d);
+  auto cornersSheet = paintedSheet(
+      "corners.png", 100, 100,
+      {{0, 0, 30, 20, {250, 120, 30, 160}}, {99, 99, 1, 1, {30, 200, 90, 255}}},
+      {{"corners", {0, 0, 100, 100}}});
   ASSERT_TRUE(cornersSheet);
   auto corners = newSprite(cornersSheet, "corners");
   corners->setPosition(200, 300);
@@ -1329,9 +1342,7 @@ TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCo
   display->stage().insert(corners);
   blots->setVisible(false);
   {
-    kept.setEnabled(false);
-    auto sdl = frame();
-    kept.setEnabled(true);
+    auto sdl = sdlsOwnFrame();
     const int before = kept.made();
     auto ours = frame();
     ASSERT_TRUE(sdl && ours);
@@ -1343,9 +1354,7 @@ TEST_P(Render, MirroredStretchesAndCopiesLeavingOutClearSquaresShowWhatSdlsOwnCo
   // Turned a little past upright it is a turned sprite: drawn as before, nothing else kept.
   blots->setRotation(20);
   blots->setScale(1.3);
-  kept.setEnabled(false);
-  auto sdl = frame();
-  kept.setEnabled(true);
+  auto sdl = sdlsOwnFrame();
   auto turned = frame();
   ASSERT_TRUE(sdl && turned);
   EXPECT_EQ(pixelsUnlike(sdl.get(), turned.get(), software), 0) << "turned";
@@ -1355,15 +1364,12 @@ TEST_P(Render, ALargeTurnedFrameTurnedFromItsKeptCopyShowsWhatSdlsOwnTurnShows) 
   // A frame of a larger sheet (cut out, stretched and turned, as a blade is): turned from a
   // kept ARGB copy of its texels at the turned size it shows exactly what SDL's own turn
   // shows, the copy made once for all the turns at one size and once more for a new size.
-  testing::writePng(scratch.file("blade.png"), 300, 120,
-                    {{0, 0, 300, 120, {255, 255, 255, 255}}, {110, 10, 80, 100, {200, 40, 30, 255}},
-                     {130, 30, 40, 40, {20, 90, 220, 120}}, {250, 0, 50, 120, {0, 0, 0, 0}}});
-  SheetDescription d;
-  d.sheetContentWidth = 300;
-  d.sheetContentHeight = 120;
-  d.frames = {{100, 0, 100, 120}};
-  d.frameIndex = {{"blade", 1}};
-  auto sheet = display->loadImageSheet("blade.png", d);
+  auto sheet = paintedSheet("blade.png", 300, 120,
+                            {{0, 0, 300, 120, {255, 255, 255, 255}},
+                             {110, 10, 80, 100, {200, 40, 30, 255}},
+                             {130, 30, 40, 40, {20, 90, 220, 120}},
+                             {250, 0, 50, 120, {0, 0, 0, 0}}},
+                            {{"blade", {100, 0, 100, 120}}});
   ASSERT_TRUE(sheet);
   rect(160, 240, 320, 480, {0.1f, 0.2f, 0.15f, 1});
   auto blade = newSprite(sheet, "blade");
@@ -1484,15 +1490,13 @@ TEST_P(Render, AStretchedSpriteKeepsItsSmoothingWhenATurnedOneOfItsSheetFollows)
   // A smoothed sprite stretched (SDL's own stretch, none kept), then a large turned sprite of
   // the same sheet, which is copied turned with the nearest texels: the stretched one shows
   // exactly as it does alone, smoothed.
-  testing::writePng(scratch.file("pair.png"), 200, 100,
-                    {{0, 0, 100, 100, {255, 255, 255, 255}}, {10, 10, 20, 80, {200, 30, 40, 255}},
-                     {40, 20, 40, 40, {20, 90, 220, 160}}, {100, 0, 100, 100, {250, 200, 40, 255}}});
-  SheetDescription d;
-  d.sheetContentWidth = 200;
-  d.sheetContentHeight = 100;
-  d.frames = {{0, 0, 100, 100}, {100, 0, 100, 100}};
-  d.frameIndex = {{"striped", 1}, {"plain", 2}};
-  auto sheet = display->loadImageSheet("pair.png", d);
+  auto sheet = paintedSheet(
+      "pair.png", 200, 100,
+      {{0, 0, 100, 100, {255, 255, 255, 255}},
+       {10, 10, 20, 80, {200, 30, 40, 255}},
+       {40, 20, 40, 40, {20, 90, 220, 160}},
+       {100, 0, 100, 100, {250, 200, 40, 255}}},
+      {{"striped", {0, 0, 100, 100}}, {"plain", {100, 0, 100, 100}}});
   ASSERT_TRUE(sheet);
   display->stretchCache().setEnabled(false);
   auto stretched = newSprite(sheet, "striped");
