@@ -37,7 +37,13 @@ void CharacterIcon::build() {
   body_->setScale(kBodyScale);
   if (!options_.unlocked) {
     body_->hideFace();
-    body_->setWhite(true);
+    if (options_.silhouetteLater && body_->body) {
+      // The coloured art stands in, hidden, until the silhouette is asked for.
+      body_->body->setVisible(false);
+      silhouetteWaiting_ = true;
+    } else {
+      body_->setWhite(true);
+    }
   }
   insert(body_);
 
@@ -110,6 +116,15 @@ void CharacterIcon::setLookAngle(std::optional<double> angleDegrees) {
   if (!body_ || destroyed_) return;
   body_->blink();
   body_->setLookingAngleInstant(angleDegrees);
+}
+
+void CharacterIcon::showSilhouette() {
+  if (!silhouetteWaiting_) return;
+  silhouetteWaiting_ = false;
+  if (destroyed_ || !body_ || !body_->body) return;
+  // Unlocked meanwhile (the reveal puts the coloured art in): the stand-in is gone already.
+  if (body_->body->isVisible()) return;
+  body_->setWhite(true);
 }
 
 void CharacterIcon::showText(bool on) {

@@ -327,6 +327,7 @@ void CharacterSelect::buildRow(int k) {
     o.name = names_[static_cast<std::size_t>(num - 1)];
     o.unlocked = icon.unlocked;
     o.textWidth = 70;
+    o.silhouetteLater = true;  // most of the list is never seen in a visit
     icon.icon = CharacterIcon::create(app_, o);
     icon.icon->setPosition((c - 2.5) * kColumnSpacing * env.W, 0);
     icon.icon->setTouchHandler([weak, num](qv::TouchEvent& e) {
@@ -389,6 +390,7 @@ void CharacterSelect::showList() {
   double target = kTop;
   if (s && !random() && selected > 4) target = rowFocus(rows_[static_cast<std::size_t>(s->row - 1)].group->y());
   setScrollTarget(target);
+  showSilhouettesNearView();
   std::weak_ptr<CharacterSelect> weak = weak_from_this();
   frameListener_ = app_.engine.frameListeners().add(group_, [weak](double) {
     if (auto self = weak.lock()) self->frame();
@@ -403,6 +405,7 @@ void CharacterSelect::frame() {
   if (closed_) return;
   setScrollTarget(scroll_.actual);  // clamped
   list_->setY(scroll_.getEased(kScrollRate));
+  showSilhouettesNearView();
   triggers_->frame();
   up_->setAlpha(scroll_.actual != kTop ? 1.0 : 0.2);
 }
@@ -452,6 +455,26 @@ void CharacterSelect::showPage(int page, bool scrollToTop) {
   if (scrollToTop) setScrollTarget(kTop);
   else setScrollTarget(scroll_.actual);
   updateArrows();
+  if (loaded_) showSilhouettesNearView();
+}
+
+void CharacterSelect::showSilhouettesNearView() {
+  if (closed_ || !list_) return;
+  const Env& env = app_.env;
+  const double listX = list_->x();
+  for (const SelectRow& row : rows_) {
+    // Across: the page the list stands on (or between, while it slides) and the one it goes to.
+    const bool across = row.page == page_ || std::abs(listX + row.group->x() - env.C.x) < env.W;
+    if (!across) continue;
+    // Down: within a screen of the shown part, where the list is and where it is heading.
+    auto near = [&](double listY) {
+      const double y = listY + row.group->y();
+      return y > env.T - env.H && y < env.T + 2 * env.H;
+    };
+    if (!near(list_->y()) && !near(scroll_.actual)) continue;
+    for (int num : row.nums)
+      if (SelectIcon* i = icon(num); i && i->icon->silhouetteWaiting()) i->icon->showSilhouette();
+  }
 }
 
 void CharacterSelect::slideList(double x, double ms) {

@@ -192,6 +192,9 @@ class CharacterSelect : public std::enable_shared_from_this<CharacterSelect> {
   void buildRow(int k);
   void buildRandom();
   void showList();
+  // The locked icons of the rows on screen or about to be (the page shown or slid to, a screen
+  // above and below the list's place and its scroll target) get their white silhouettes.
+  void showSilhouettesNearView();
   void frame();
   bool onScrollTouch(qv::TouchEvent& e);
   bool onIconTouch(int num, qv::TouchEvent& e);

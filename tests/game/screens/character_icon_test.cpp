@@ -55,6 +55,35 @@ TEST_F(CharacterIconTest, LockedIconIsAFacelessWhiteSilhouetteNamedQuestionMark)
   EXPECT_TRUE(open->character()->faceRoot()->isVisible());
 }
 
+TEST_F(CharacterIconTest, ALockedIconsSilhouetteCanWaitUntilAskedFor) {
+  auto art = [](CharacterIcon& icon) { return dynamic_cast<qv::Sprite*>(icon.character()->body.get()); };
+  CharacterIconOptions o;
+  o.name = "Banana";
+  o.unlocked = false;
+  o.silhouetteLater = true;
+  auto later = make(o);
+  EXPECT_TRUE(later->silhouetteWaiting());
+  ASSERT_NE(art(*later), nullptr);
+  EXPECT_FALSE(art(*later)->isVisible()) << "nothing shows until the silhouette is made";
+  EXPECT_FALSE(later->character()->faceRoot()->isVisible());
+  later->showSilhouette();
+  EXPECT_FALSE(later->silhouetteWaiting());
+  ASSERT_NE(art(*later), nullptr);
+  EXPECT_TRUE(art(*later)->isVisible());
+  EXPECT_NE(art(*later)->frameName().find("White"), std::string::npos) << art(*later)->frameName();
+
+  // Unlocked while it waited: the coloured art stays.
+  auto revealed = make(o);
+  revealed->character()->unlock();
+  revealed->showSilhouette();
+  EXPECT_TRUE(art(*revealed)->isVisible());
+  EXPECT_EQ(art(*revealed)->frameName().find("White"), std::string::npos) << art(*revealed)->frameName();
+
+  // Unlocked icons have nothing to wait for.
+  o.unlocked = true;
+  EXPECT_FALSE(make(o)->silhouetteWaiting());
+}
+
 TEST_F(CharacterIconTest, LayoutAndNameOptions) {
   CharacterIconOptions o;
   o.name = "Mango";

@@ -6,6 +6,7 @@
 
 #include "engine/display/Sprite.h"
 #include "engine/display/Text.h"
+#include "game/characters/CharacterBody.h"
 #include "game/characters/Objects.h"
 #include "game/presentation/SpriteManager.h"
 #include "game/screens/AdMulpable.h"
@@ -244,13 +245,58 @@ TEST_F(SelectFlow, ClosingReloadsOnlyWhenThePageMovedToOrFromPageTwo) {
   }
 }
 
+// A locked icon shows a white silhouette once it is on screen or about to be: made for the
+// rows near the view, the others wait (their art hidden) until the list pages or scrolls there.
+TEST_F(SelectFlow, LockedIconsGetTheirSilhouettesAsTheListComesToThem) {
+  launchReturning(1, 8);
+  const int roster = static_cast<int>(names().size());
+  CharacterSelect& s = openSelect();
+  auto art = [&](int num) { return dynamic_cast<qv::Sprite*>(s.icon(num)->character()->body.get()); };
+  auto white = [&](int num) {
+    qv::Sprite* a = art(num);
+    return a && a->isVisible() && a->frameName().find("White") != std::string::npos;
+  };
+  auto made = [&] {
+    int n = 0;
+    for (int num = 9; num <= roster; ++num) n += !s.icon(num)->icon->silhouetteWaiting();
+    return n;
+  };
+  for (int num = 1; num <= 8; ++num) {
+    EXPECT_FALSE(s.icon(num)->icon->silhouetteWaiting()) << num;
+    ASSERT_NE(art(num), nullptr);
+    EXPECT_TRUE(art(num)->isVisible()) << num;
+    EXPECT_EQ(art(num)->frameName().find("White"), std::string::npos) << "unlocked " << num;
+  }
+  for (int num = 9; num <= 16; ++num) EXPECT_TRUE(white(num)) << "rows 3 and 4, on screen: " << num;
+  EXPECT_TRUE(s.icon(roster)->icon->silhouetteWaiting()) << "the last page is not shown";
+  EXPECT_FALSE(art(roster)->isVisible());
+  EXPECT_EQ(app().spriteManager.silhouettesAlive(), made());
+  EXPECT_LT(made(), roster - 8);
+
+  const SelectIcon* lowest = nullptr;  // page 1's last row
+  for (int num = 9; num <= roster; ++num)
+    if (s.icon(num)->page == 1) lowest = s.icon(num);
+  ASSERT_NE(lowest, nullptr);
+  EXPECT_TRUE(lowest->icon->silhouetteWaiting()) << "page 1's bottom is more than a screen below";
+  s.setScrollTarget(-1e6);
+  h().frames(1);
+  EXPECT_TRUE(white(lowest->num)) << "made as the list heads there, before it arrives";
+
+  tapButton(s.rightArrow());
+  tapButton(s.rightArrow());
+  ASSERT_EQ(s.page(), 3);
+  EXPECT_TRUE(white(roster));
+  EXPECT_EQ(app().spriteManager.silhouettesAlive(), made());
+}
+
 TEST_F(SelectFlow, ClosingLetsGoOfTheIconsAndTheLockedOnesSilhouettes) {
   launchReturning(1, 8);
   const int roster = static_cast<int>(names().size());
   CharacterSelect& s = openSelect();
   ASSERT_NE(s.icon(1), nullptr);
   ASSERT_NE(s.icon(roster), nullptr);
-  EXPECT_EQ(app().spriteManager.silhouettesAlive(), roster - 8) << "one silhouette for each locked character";
+  const int shown = app().spriteManager.silhouettesAlive();
+  EXPECT_GT(shown, 0) << "the locked characters on screen are silhouettes";
   h().frames(2);  // drawn: the silhouettes on screen are on their pages
   const int creations = app().gameVars.sessionPlays;
   tapButton(s.closeButton());
@@ -262,7 +308,7 @@ TEST_F(SelectFlow, ClosingLetsGoOfTheIconsAndTheLockedOnesSilhouettes) {
   // Opened again, it builds them again.
   CharacterSelect& again = openSelect();
   EXPECT_NE(again.icon(roster), nullptr);
-  EXPECT_EQ(app().spriteManager.silhouettesAlive(), roster - 8);
+  EXPECT_EQ(app().spriteManager.silhouettesAlive(), shown);
 }
 
 TEST_F(SelectFlow, TheBackKeyClosesTheScreenAndThenDoesNothing) {
