@@ -40,7 +40,7 @@ void CharacterIcon::build() {
     if (options_.silhouetteLater && body_->body) {
       // The coloured art stands in, hidden, until the silhouette is asked for.
       body_->body->setVisible(false);
-      silhouetteWaiting_ = true;
+      standIn_ = body_->body;
     } else {
       body_->setWhite(true);
     }
@@ -118,13 +118,27 @@ void CharacterIcon::setLookAngle(std::optional<double> angleDegrees) {
   body_->setLookingAngleInstant(angleDegrees);
 }
 
-void CharacterIcon::showSilhouette() {
-  if (!silhouetteWaiting_) return;
-  silhouetteWaiting_ = false;
+bool CharacterIcon::silhouetteWaiting() const {
+  if (destroyed_ || !body_ || !body_->body) return false;
+  auto standIn = standIn_.lock();
+  return standIn && standIn == body_->body;
+}
+
+void CharacterIcon::showSilhouette(bool on) {
   if (destroyed_ || !body_ || !body_->body) return;
-  // Unlocked meanwhile (the reveal puts the coloured art in): the stand-in is gone already.
-  if (body_->body->isVisible()) return;
-  body_->setWhite(true);
+  // Whatever else the body shows (unlocked meanwhile: the reveal put its coloured art in) stays.
+  if (on) {
+    if (!silhouetteWaiting()) return;
+    body_->setWhite(true);
+    white_ = body_->body;
+  } else {
+    auto white = white_.lock();
+    if (!white || white != body_->body) return;
+    body_->setWhite(false);
+    body_->body->setVisible(false);
+    standIn_ = body_->body;
+    white_.reset();
+  }
 }
 
 void CharacterIcon::showText(bool on) {

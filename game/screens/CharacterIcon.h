@@ -33,7 +33,8 @@ struct CharacterIconOptions {
   qv::Vec2 textOffset{0, 0};     // shift of the name, content units
   double textWidth = 200;        // the name's box, content units
   // A locked icon's white silhouette waits for showSilhouette() (a long list gives it to the
-  // icons it is about to show): until then the body's art is hidden.
+  // icons it is about to show, and takes it back from those far from view): until then, and
+  // after, the body's art is hidden.
   bool silhouetteLater = false;
 };
 
@@ -63,10 +64,11 @@ class CharacterIcon : public qv::Group {
   // The "negative" voice, a talking mouth, a look straight ahead, and a pop relative to the
   // body's resting scale s: s x1.1 at once, s x1.2 over 50 ms (out-quad), s over 50 ms.
   void select();
-  // A locked icon built with silhouetteLater: its white silhouette is made now and shown.
-  // Nothing otherwise, nor once done, nor after the body was unlocked.
-  void showSilhouette();
-  bool silhouetteWaiting() const { return silhouetteWaiting_; }
+  // A locked icon built with silhouetteLater: its white silhouette is made now and shown (on),
+  // or let go for the hidden art again (off). Nothing otherwise, nor once the body was
+  // unlocked (its coloured art stays).
+  void showSilhouette(bool on = true);
+  bool silhouetteWaiting() const;
   // Stops the look timer and destroys the body (an icon dropped without it stops too: its
   // timer and pops belong to it); the group stays where its owner put it until
   // the owner removes it. Safe to call twice.
@@ -98,8 +100,9 @@ class CharacterIcon : public qv::Group {
   std::string shownName_;
   bool secret_ = false;
   bool destroyed_ = false;
-  bool silhouetteWaiting_ = false;
   std::shared_ptr<CharacterBody> body_;
+  // silhouetteLater: the hidden art that stands in, and the silhouette while it is shown.
+  std::weak_ptr<qv::DisplayObject> standIn_, white_;
   std::shared_ptr<qv::Group> backing_;
   std::shared_ptr<qv::Text> text_;
   double lookPeriodMs_ = 0;

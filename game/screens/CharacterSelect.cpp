@@ -465,15 +465,20 @@ void CharacterSelect::showSilhouettesNearView() {
   for (const SelectRow& row : rows_) {
     // Across: the page the list stands on (or between, while it slides) and the one it goes to.
     const bool across = row.page == page_ || std::abs(listX + row.group->x() - env.C.x) < env.W;
-    if (!across) continue;
-    // Down: within a screen of the shown part, where the list is and where it is heading.
-    auto near = [&](double listY) {
-      const double y = listY + row.group->y();
-      return y > env.T - env.H && y < env.T + 2 * env.H;
+    // Down: within `room` of the screen, where the list is or where it is heading. The row
+    // reaches kRowReachUp above its place and its rule kRowRuleDrop below.
+    auto near = [&](double room) {
+      if (!across) return false;
+      for (double listY : {list_->y(), scroll_.actual}) {
+        const double y = listY + row.group->y();
+        if (y + kRowRuleDrop > env.T - room && y - kRowReachUp < env.T + env.H + room) return true;
+      }
+      return false;
     };
-    if (!near(list_->y()) && !near(scroll_.actual)) continue;
+    const bool show = near(kSilhouetteReach);
+    if (!show && near(kSilhouetteDrop)) continue;  // kept as it is
     for (int num : row.nums)
-      if (SelectIcon* i = icon(num); i && i->icon->silhouetteWaiting()) i->icon->showSilhouette();
+      if (SelectIcon* i = icon(num)) i->icon->showSilhouette(show);
   }
 }
 

@@ -98,6 +98,10 @@ class CharacterSelect : public std::enable_shared_from_this<CharacterSelect> {
   static constexpr double kSparkleMs = 200;        // one icon sparkles this often
   static constexpr double kIconPressScale = 1.2;
   static constexpr double kIconPressMs = 50;
+  // Locked icons are silhouettes within this much of the screen (content units, above and
+  // below), and let theirs go beyond kSilhouetteDrop.
+  static constexpr double kSilhouetteReach = 300;
+  static constexpr double kSilhouetteDrop = 600;
 
   // The app is not owned and outlives the screen. onClose (may be empty) runs when the
   // screen closes.
@@ -192,8 +196,9 @@ class CharacterSelect : public std::enable_shared_from_this<CharacterSelect> {
   void buildRow(int k);
   void buildRandom();
   void showList();
-  // The locked icons of the rows on screen or about to be (the page shown or slid to, a screen
-  // above and below the list's place and its scroll target) get their white silhouettes.
+  // The locked icons of the rows on screen or about to be (the page shown or slid to, near the
+  // screen where the list stands or where it is heading) get their white silhouettes; those of
+  // rows well away from both let them go, so that a visit keeps a few screens of them.
   void showSilhouettesNearView();
   void frame();
   bool onScrollTouch(qv::TouchEvent& e);

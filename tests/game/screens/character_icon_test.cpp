@@ -72,7 +72,22 @@ TEST_F(CharacterIconTest, ALockedIconsSilhouetteCanWaitUntilAskedFor) {
   EXPECT_TRUE(art(*later)->isVisible());
   EXPECT_NE(art(*later)->frameName().find("White"), std::string::npos) << art(*later)->frameName();
 
-  // Unlocked while it waited: the coloured art stays.
+  // Let go: the hidden art again, and made again when asked.
+  later->showSilhouette(false);
+  EXPECT_TRUE(later->silhouetteWaiting());
+  EXPECT_FALSE(art(*later)->isVisible());
+  EXPECT_EQ(art(*later)->frameName().find("White"), std::string::npos);
+  later->showSilhouette();
+  EXPECT_TRUE(art(*later)->isVisible());
+  EXPECT_NE(art(*later)->frameName().find("White"), std::string::npos);
+
+  // Unlocked while it waited or while shown: the coloured art stays.
+  auto shown = make(o);
+  shown->showSilhouette();
+  shown->character()->unlock();
+  shown->showSilhouette(false);
+  EXPECT_TRUE(art(*shown)->isVisible());
+  EXPECT_EQ(art(*shown)->frameName().find("White"), std::string::npos);
   auto revealed = make(o);
   revealed->character()->unlock();
   revealed->showSilhouette();

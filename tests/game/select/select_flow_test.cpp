@@ -267,7 +267,7 @@ TEST_F(SelectFlow, LockedIconsGetTheirSilhouettesAsTheListComesToThem) {
     EXPECT_TRUE(art(num)->isVisible()) << num;
     EXPECT_EQ(art(num)->frameName().find("White"), std::string::npos) << "unlocked " << num;
   }
-  for (int num = 9; num <= 16; ++num) EXPECT_TRUE(white(num)) << "rows 3 and 4, on screen: " << num;
+  for (int num = 9; num <= 12; ++num) EXPECT_TRUE(white(num)) << "row 3, just below the screen: " << num;
   EXPECT_TRUE(s.icon(roster)->icon->silhouetteWaiting()) << "the last page is not shown";
   EXPECT_FALSE(art(roster)->isVisible());
   EXPECT_EQ(app().spriteManager.silhouettesAlive(), made());
@@ -282,11 +282,26 @@ TEST_F(SelectFlow, LockedIconsGetTheirSilhouettesAsTheListComesToThem) {
   h().frames(1);
   EXPECT_TRUE(white(lowest->num)) << "made as the list heads there, before it arrives";
 
+  settle();
+  EXPECT_TRUE(white(lowest->num));
+  EXPECT_TRUE(s.icon(9)->icon->silhouetteWaiting()) << "row 3, far above the view now, let its silhouette go";
+  EXPECT_FALSE(art(9)->isVisible());
+  EXPECT_EQ(app().spriteManager.silhouettesAlive(), made());
+
   tapButton(s.rightArrow());
   tapButton(s.rightArrow());
   ASSERT_EQ(s.page(), 3);
   EXPECT_TRUE(white(roster));
+  EXPECT_TRUE(s.icon(lowest->num)->icon->silhouetteWaiting()) << "page 1 is off screen";
   EXPECT_EQ(app().spriteManager.silhouettesAlive(), made());
+  tapButton(s.leftArrow());
+  tapButton(s.leftArrow());
+  settle();
+  ASSERT_EQ(s.page(), 1);
+  s.setScrollTarget(1e6);
+  settle();
+  for (int num = 9; num <= 12; ++num) EXPECT_TRUE(white(num)) << "back at the top: " << num;
+  EXPECT_TRUE(s.icon(lowest->num)->icon->silhouetteWaiting());
 }
 
 TEST_F(SelectFlow, ClosingLetsGoOfTheIconsAndTheLockedOnesSilhouettes) {
