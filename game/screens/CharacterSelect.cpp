@@ -339,6 +339,8 @@ void CharacterSelect::buildRow(int k) {
   }
   list_->insert(row.group);
   rows_.push_back(std::move(row));
+  // Those of the first screen are made as their rows are, a row a step, not all in one frame.
+  showSilhouettesNearView();
   loaderBar_->setXScale(std::max(0.001, (k - 1) / static_cast<double>(kRows)));
   app_.engine.transitions().to(loaderBar_, {.xScale = k / static_cast<double>(kRows)}, {.timeMs = 24});
 }
