@@ -12,7 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/display/FontCache.h"
@@ -313,8 +315,14 @@ void Display::takeDecodedImage() {
                std::to_string(static_cast<int>(std::lround(ms))) + " ms after it");
     // The decoded pixels were freed as each texture took them; the heap hands their pages
     // back instead of keeping a second copy of every sheet resident.
-    malloc_trim(0);
+    returnFreedHeap();
   }
+}
+
+void Display::returnFreedHeap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 bool Display::barsClip(SDL_Rect& clip) const {

@@ -145,6 +145,10 @@ class Display {
 
   SDL_Window* window() { return window_.get(); }
   SDL_Renderer* sdlRenderer() { return renderer_.get(); }
+  // Hands the pages of freed heap blocks back to the system (where the C
+  // library can), after a moment that freed many: decoded sheets made textures,
+  // a screen's icons let go.
+  static void returnFreedHeap();
   // Expires when the renderer goes (what Texture and the kept stretches check against).
   const std::shared_ptr<void>& rendererToken() const { return rendererToken_; }
 

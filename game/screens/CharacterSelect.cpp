@@ -1,7 +1,5 @@
 #include "game/screens/CharacterSelect.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -739,7 +737,7 @@ void CharacterSelect::stopAll() {
   if (group_) group_->removeSelf();
   // The icons' many small blocks lie between others the game keeps: the heap hands their
   // pages back (about 4 MB in a window) rather than keeping them resident through the run.
-  malloc_trim(0);
+  qv::Display::returnFreedHeap();
 }
 
 std::shared_ptr<Button> CharacterSelect::addButton(const std::string& frame, double x, double y,
